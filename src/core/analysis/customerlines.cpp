@@ -97,7 +97,7 @@ DatasetError CustomerLines::readStock(Database &db, std::optional<qint64> custId
 DatasetError CustomerLines::firstBillDay(Database &db, QByteArray *day, bool *found)
 {
     SqlStatement st(db, QStringLiteral("SELECT min(d) FROM (SELECT min(TabDate) AS d FROM DiaoBoDan "
-                                       "UNION ALL SELECT min(TabDate) FROM ChuKuDan)"));
+                                       "UNION ALL SELECT min(TabDate) FROM ChuKuDan) AS firsts"));
     *found = false;
     day->clear();
     return stepAll(st, [&](sqlite3_stmt *h) {

@@ -181,7 +181,7 @@ void rebuiltCounters(Database &db, const QString &start, const Counters &goods, 
         if (k.custColumn < 0)
             continue;
         const Counters perCustomer = readCounters(
-            db, QStringLiteral("SELECT GoodID || '/' || CustID, sQty, sMny FROM (%1)").arg(PeriodOperations::movementSums(k.kind, true)),
+            db, QStringLiteral("SELECT GoodID || '/' || CustID, sQty, sMny FROM (%1) AS sums").arg(PeriodOperations::movementSums(k.kind, true)),
             report, range);
         for (auto it = perCustomer.cbegin(); it != perCustomer.cend(); ++it) {
             QList<double> &row = (*rebuiltCust)[it.key()];

@@ -238,7 +238,7 @@ QString customerSums(const Range &range, int deliveryPhase, int receiptPhase)
                                         "ON h.TabID = m.TabID WHERE %4 AND m.GoodID > 0");
     const QString qty = QStringLiteral("coalesce(m.Qty, 0)"), amount = QStringLiteral("coalesce(m.Qty, 0) * coalesce(m.Price, 0)");
     return QStringLiteral("INSERT INTO GoodsInCusts(CustID, GoodID, HandInc, HandIncMny, Sold, SoldMny) "
-                          "SELECT CustID, GoodID, sum(dQty), sum(dMny), sum(rQty), sum(rMny) FROM (%1 UNION ALL %2) WHERE true "
+                          "SELECT CustID, GoodID, sum(dQty), sum(dMny), sum(rQty), sum(rMny) FROM (%1 UNION ALL %2) AS flows WHERE true "
                           "GROUP BY CustID, GoodID ON CONFLICT(GoodID, CustID) DO UPDATE SET HandInc = excluded.HandInc, "
                           "HandIncMny = excluded.HandIncMny, Sold = excluded.Sold, SoldMny = excluded.SoldMny")
         .arg(part.arg(QStringLiteral("%1 AS dQty, %2 AS dMny, 0 AS rQty, 0 AS rMny").arg(qty, amount), headerTable(BillKind::Delivery),

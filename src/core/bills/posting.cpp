@@ -43,7 +43,8 @@ Result PostGoodsChange(Database &db, BillKind kind, int goodId, int custId, doub
     if (k.custQty) {
         const QString custSql = QStringLiteral("INSERT INTO GoodsInCusts(GoodID, CustID, %1, %2) VALUES (?, ?, ?, ?) "
                                                "ON CONFLICT(GoodID, CustID) DO UPDATE SET "
-                                               "%1 = coalesce(%1, 0) + excluded.%1, %2 = coalesce(%2, 0) + excluded.%2")
+                                               "%1 = coalesce(GoodsInCusts.%1, 0) + excluded.%1, "
+                                               "%2 = coalesce(GoodsInCusts.%2, 0) + excluded.%2")
                                     .arg(QLatin1String(k.custQty), QLatin1String(k.custMny));
         SqlStatement cust(db, custSql);
         if (!cust.ok() || !cust.bindAll({goodId, custId, q, q * p}) || !cust.run()) {
