@@ -361,7 +361,7 @@ bool BaseData::FilterGoods(int mode, const QString &text, Dataset &goods, QStrin
     const QString pattern = likeContains(text.trimmed());
     const QString column = mode == 1 ? QStringLiteral("CAST(GoodID AS TEXT)") : QStringLiteral("Description");
     QSet<qint64> found;
-    const bool ok = readGoodIds(QStringLiteral("SELECT GoodID FROM Goods WHERE %1 LIKE ?").arg(column) + likeEscapeClause(), {pattern}, &found, error);
+    const bool ok = readGoodIds(QStringLiteral("SELECT GoodID FROM Goods WHERE ") + containsCondition(column), {pattern}, &found, error);
     if (ok)
         m_marks.setSearchMarks(found);
     goods.setFiltered(false);

@@ -11,9 +11,9 @@ QString likeContains(const QString &text)
     return QLatin1Char('%') + literal + QLatin1Char('%');
 }
 
-QString likeEscapeClause()
+QString containsCondition(const QString &expression)
 {
-    return QStringLiteral(" ESCAPE '\\'");
+    return QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(expression);
 }
 
 } // namespace hemu

@@ -22,7 +22,7 @@ bool PartyList::search(const QString &text)
     if (trimmed.isEmpty())
         return false;
     const QString column = m_party == Party::Customers ? QStringLiteral("CustName") : QStringLiteral("VendorName");
-    m_where = QStringLiteral(" WHERE %1 LIKE ?").arg(column) + likeEscapeClause();
+    m_where = QStringLiteral(" WHERE ") + containsCondition(column);
     m_params = {likeContains(trimmed)};
     return true;
 }

@@ -61,6 +61,7 @@ void TestPartyList::customerSearch_data()
     QTest::newRow("contains") << "张" << QStringList{"张三商店", "张家港百货"};
     QTest::newRow("trimmed") << "  超市 " << QStringList{"李四超市"};
     QTest::newRow("quote") << "O'N" << QStringList{"O'Neil便利店"};
+    QTest::newRow("letters in any case") << "o'n" << QStringList{"O'Neil便利店"};
     QTest::newRow("percent") << "%" << QStringList{"100%满意店"};
     QTest::newRow("underscore") << "A_B" << QStringList{"A_B店"};
     QTest::newRow("backslash") << "\\" << QStringList{};
