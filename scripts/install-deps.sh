@@ -11,6 +11,7 @@ packages=(
   xvfb xauth imagemagick xdg-utils
   poppler-utils unzip
   mdbtools-dev
+  postgresql-15 libpq-dev
   dpkg-dev desktop-file-utils shared-mime-info
 )
 
