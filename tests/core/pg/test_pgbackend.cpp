@@ -33,6 +33,9 @@ private slots:
     void placeholdersInQuotesAndComments();
     void manyRowsReadWhileOtherStatementsRun();
     void snapshotHoldsTheServerTables();
+    void transactionsAndSavepoints();
+    void numericResults();
+    void compactAndMarks();
     void busyAndLostConnection();
 
 private:
@@ -305,10 +308,13 @@ void TestPgBackend::manyRowsReadWhileOtherStatementsRun()
     QVERIFY2(!reader->error().failed(), qPrintable(reader->error().text));
     QCOMPARE(rows, count);
     QCOMPARE(sum, qint64(count) * (count + 1) / 2);
-    // Read again from the start after a reset, stopping half-way: the connection is free after.
+    // Read again from the start after a reset, stopping half-way: the connection is free after,
+    // and also after a statement that goes in the middle of its rows.
     reader->reset();
     QCOMPARE(reader->step(cells), StatementBackend::Step::Row);
     reader->reset();
+    QCOMPARE(reader->step(cells), StatementBackend::Step::Row);
+    reader.reset();
     QCOMPARE(m_pg->run("SELECT count(*) FROM GoodsInCusts").rows[0][0], QVariant(qlonglong(count)));
 }
 
@@ -349,6 +355,54 @@ void TestPgBackend::snapshotHoldsTheServerTables()
     // The file goes on numbering where the server set would.
     QCOMPARE(file.run("INSERT INTO Catalogs(Catalog) VALUES ('x')").lastInsertId, 41);
     QCOMPARE(pg.run("INSERT INTO Catalogs(Catalog) VALUES ('x')").lastInsertId, 41);
+}
+
+void TestPgBackend::transactionsAndSavepoints()
+{
+    // Transaction control as prepared statements and as plain commands; a refusal inside a
+    // savepoint leaves the rest of the transaction standing.
+    both("BEGIN");
+    both("INSERT INTO Areas(AreaName) VALUES ('东')");
+    both("SAVEPOINT line");
+    const Outcome refused = both("INSERT INTO Units(UnitID, Unit) VALUES (1, 'a'), (1, 'b')");
+    QCOMPARE(refused.error.kind, DbError::Kind::Unique);
+    both("ROLLBACK TO line");
+    both("RELEASE line");
+    both("INSERT INTO Areas(AreaName) VALUES ('西')");
+    both("COMMIT");
+    QCOMPARE(both("SELECT AreaName FROM Areas ORDER BY AreaID").rows.size(), 2);
+    QCOMPARE(both("SELECT count(*) FROM Units").rows[0][0], QVariant(qlonglong(0)));
+
+    DbError error;
+    QVERIFY(m_pg->connection()->execute("BEGIN; INSERT INTO Areas(AreaName) VALUES ('南'); ROLLBACK", &error));
+    QCOMPARE(m_pg->run("SELECT count(*) FROM Areas").rows[0][0], QVariant(qlonglong(2)));
+    QVERIFY(!m_pg->connection()->execute("INSERT INTO NoSuchTable VALUES (1)", &error));
+    QCOMPARE(error.kind, DbError::Kind::Other);
+    QCOMPARE(error.code, QString("42P01"));
+}
+
+void TestPgBackend::numericResults()
+{
+    // The server's numeric (a sum of integers, a cast) arrives as an integer when it has no
+    // decimals, as a real otherwise, as the file gives it.
+    const Outcome o = both("SELECT CAST(? AS NUMERIC), CAST(? AS NUMERIC), CAST(? AS NUMERIC), CAST(? AS NUMERIC)",
+                           {"123456789012345678", "-12345.678", "0.0001", "-70000"});
+    QCOMPARE(o.rows[0][0], QVariant(qlonglong(123456789012345678LL)));
+    QCOMPARE(exact(o.rows[0][1].toDouble()), exact(-12345.678));
+    QCOMPARE(exact(o.rows[0][2].toDouble()), exact(0.0001));
+    QCOMPARE(o.rows[0][3], QVariant(qlonglong(-70000)));
+}
+
+void TestPgBackend::compactAndMarks()
+{
+    both("INSERT INTO Areas(AreaName) VALUES ('东')");
+    DbError error;
+    QVERIFY2(m_pg->connection()->compact(&error), qPrintable(error.text));
+    qint32 applicationId = 0;
+    int version = 0;
+    QVERIFY(m_pg->connection()->readMeta(&applicationId, &version, &error));
+    QCOMPARE(applicationId, 0x48454D55);
+    QCOMPARE(version, 1);
 }
 
 void TestPgBackend::busyAndLostConnection()

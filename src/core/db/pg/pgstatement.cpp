@@ -11,6 +11,11 @@ namespace hemu::pg {
 
 namespace {
 
+#ifdef LIBPQ_HAS_CHUNK_MODE
+// Rows a result carries at most where libpq reads results in chunks (libpq 17 and later).
+constexpr int kRowsPerChunk = 256;
+#endif
+
 // A parameter as the server reads it: text, or bytes for a blob (binary format).
 struct ParameterText
 {
@@ -149,7 +154,11 @@ bool PgStatement::start()
         m_error = m_session->errorOf(nullptr);
         return false;
     }
+#ifdef LIBPQ_HAS_CHUNK_MODE
+    PQsetChunkedRowsMode(connection, kRowsPerChunk);
+#else
     PQsetSingleRowMode(connection);
+#endif
     m_session->startStreaming(this);
     m_onServer = true;
     m_state = State::Running;
@@ -249,6 +258,9 @@ StatementBackend::Step PgStatement::step(QVector<Cell> &cells)
         }
         switch (PQresultStatus(m_current.get())) {
         case PGRES_SINGLE_TUPLE:
+#ifdef LIBPQ_HAS_CHUNK_MODE
+        case PGRES_TUPLES_CHUNK:
+#endif
             break;
         case PGRES_TUPLES_OK:
         case PGRES_COMMAND_OK:

@@ -11,7 +11,8 @@ namespace hemu::pg {
 /**
  * A prepared statement on a server set. Parameters go as text (dates "yyyy-MM-dd", numbers as
  * numbers; blobs as bytes); rows come in binary, one at a time from the server (single-row
- * mode), so a large result is never held whole. While rows are pending the statement holds the
+ * mode; in chunks of rows with a libpq that has chunked mode), so a large result is never held
+ * whole. While rows are pending the statement holds the
  * connection; another command makes it take the rest into memory first (RowStream).
  */
 class PgStatement final : public StatementBackend, private RowStream
