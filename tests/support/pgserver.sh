@@ -7,12 +7,12 @@
 #                                       hemu_blank from BLANK_SQL; STATE tells the tests where.
 #   pgserver.sh stop STATE              stop the server and remove its folder.
 #
-# As root the server runs as the postgres user. Where it cannot start, `start` writes the reason
+# As root the server runs as the postgres user. HEMU_PG_BINDIR names another server build. Where it cannot start, `start` writes the reason
 # to STATE.skip and succeeds, so the server tests skip (exit 77) and say why; under CI=true that
 # is a failure instead.
 set -uo pipefail
 
-bindir=/usr/lib/postgresql/15/bin
+bindir=${HEMU_PG_BINDIR:-/usr/lib/postgresql/15/bin}
 command=${1:-}
 state=${2:-}
 [ -n "$command" ] && [ -n "$state" ] || { echo "usage: pgserver.sh start|stop STATE [BLANK_SQL]" >&2; exit 2; }

@@ -22,6 +22,7 @@ private slots:
     void init();
     void cleanup();
 
+    void blankSetAsTheFileTemplate();
     void typesRoundTrip();
     void autoNumberKeys();
     void integerKeysTakeMaxPlusOne();
@@ -80,6 +81,26 @@ Outcome TestPgBackend::both(const QByteArray &sql, const QVariantList &parameter
                  qPrintable(QStringLiteral("%1: last key %2 / %3").arg(where).arg(s.lastInsertId).arg(p.lastInsertId)));
     }();
     return p;
+}
+
+void TestPgBackend::blankSetAsTheFileTemplate()
+{
+    // Every table with the schema's columns and key, holding the blank file's rows (the
+    // administrator's password hash is salted afresh for each template, so it is left out).
+    DbError error;
+    for (const SchemaModel::Table &table : SchemaModel::builtin().tables()) {
+        QStringList columns;
+        for (const SchemaModel::Column &c : table.columns)
+            columns.append(c.name);
+        QCOMPARE(m_pg->connection()->tableColumns(table.name, &error), columns);
+        const QStringList key = table.integerKey >= 0 ? QStringList{columns[table.integerKey]} : QStringList();
+        QCOMPARE(m_pg->connection()->primaryKey(table.name, &error), key);
+        columns.removeAll(QStringLiteral("Password"));
+        both(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(columns.join(", "), table.name).toUtf8());
+    }
+    QVERIFY(!error.failed());
+    const Outcome hash = m_pg->run("SELECT Password FROM psd WHERE UserID = 1");
+    QVERIFY(hash.rows.value(0).value(0).toString().startsWith("$argon2id$"));
 }
 
 void TestPgBackend::typesRoundTrip()
