@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <cmath>
+#include <cstring>
 
 namespace hemu::pg {
 
