@@ -353,7 +353,7 @@ void TestPgBackend::snapshotHoldsTheServerTables()
     const QString path = m_file->file("snapshot.xb");
     DbError error;
     QVERIFY2(pg.connection()->snapshotTo(path, &error), qPrintable(error.text));
-    QVERIFY(!QFile::exists(path + ".part"));
+    QCOMPARE(QDir(m_file->dir()).entryList(QStringList{"*.part"}, QDir::Files | QDir::Hidden), QStringList());
     SqliteSide file(path);
     const Outcome marks = file.run("PRAGMA application_id");
     QCOMPARE(marks.rows[0][0], QVariant(qlonglong(0x48454D55)));
@@ -376,6 +376,13 @@ void TestPgBackend::snapshotHoldsTheServerTables()
     // The file goes on numbering where the server set would.
     QCOMPARE(file.run("INSERT INTO Catalogs(Catalog) VALUES ('x')").lastInsertId, 41);
     QCOMPARE(pg.run("INSERT INTO Catalogs(Catalog) VALUES ('x')").lastInsertId, 41);
+
+    // A second snapshot replaces the first whole.
+    pg.run("DELETE FROM RuKuMx");
+    QVERIFY2(pg.connection()->snapshotTo(path, &error), qPrintable(error.text));
+    SqliteSide again(path);
+    QCOMPARE(again.run("SELECT count(*) FROM RuKuMx").rows[0][0], QVariant(qlonglong(0)));
+    QCOMPARE(again.run("SELECT max(CataID) FROM Catalogs").rows[0][0], QVariant(qlonglong(41)));
 }
 
 void TestPgBackend::transactionsAndSavepoints()

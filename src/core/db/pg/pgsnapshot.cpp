@@ -1,12 +1,10 @@
 #include "core/db/pg/pgsnapshot.h"
 
-#include "core/db/embeddedfiles.h"
+#include "core/db/accountsetfiles.h"
 #include "core/db/pg/pgconnection.h"
 #include "core/db/pg/pgschema.h"
 #include "core/db/schemamodel.h"
 
-#include <QFile>
-#include <cstdio>
 #include <sqlite3.h>
 
 namespace hemu::pg {
@@ -175,33 +173,29 @@ bool fillFile(PgConnection &server, const QString &filePath, DbError *error)
 
 bool writeSnapshot(PgConnection &reader, const QString &path, DbError *error)
 {
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    registerEmbeddedFiles();
-    if (!QFile::copy(QStringLiteral(":/hemu/blank.xb"), part)
-        || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
-        error->kind = DbError::Kind::Other;
-        error->engine = DbError::Engine::Sqlite;
-        error->text = QStringLiteral("cannot write %1").arg(part);
+    if (!reader.execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error))
         return false;
-    }
-    bool ok = reader.execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error);
-    ok = ok && fillFile(reader, part, error);
-    if (ok) {
-        ok = reader.execute("COMMIT", error);
-    } else {
-        DbError ignored; // the first failure is the one to tell
-        reader.execute("ROLLBACK", &ignored);
-    }
-    if (ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The file is written beside `path`, checked and moved over it in one rename.
+    bool filled = false;
+    QString fileError;
+    const bool ok = AccountSetFiles::replaceWithNew(
+        path,
+        [&](const QString &scratch, QString *) {
+            filled = fillFile(reader, scratch, error);
+            return filled;
+        },
+        &fileError);
+    if (ok)
+        return reader.execute("COMMIT", error);
+    DbError ignored; // the first failure is the one to tell
+    reader.execute("ROLLBACK", &ignored);
+    if (filled) { // the server's rows were read; the file could not be put in place
+        *error = DbError();
         error->kind = DbError::Kind::Other;
         error->engine = DbError::Engine::Sqlite;
-        error->text = QStringLiteral("cannot replace %1").arg(path);
-        ok = false;
+        error->text = fileError;
     }
-    if (!ok)
-        QFile::remove(part);
-    return ok;
+    return false;
 }
 
 } // namespace hemu::pg
