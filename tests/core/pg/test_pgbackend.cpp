@@ -25,6 +25,7 @@ private slots:
     void blankSetAsTheFileTemplate();
     void typesRoundTrip();
     void autoNumberKeys();
+    void autoNumberAcrossConnections();
     void integerKeysTakeMaxPlusOne();
     void hiddenRowIdentity();
     void refusals_data();
@@ -160,6 +161,22 @@ void TestPgBackend::autoNumberKeys()
     o = both("INSERT INTO RuKuDan(BookID) VALUES (NULL)");
     QCOMPARE(o.error.kind, DbError::Kind::NotNull);
     QCOMPARE(o.lastInsertId, 2);
+}
+
+void TestPgBackend::autoNumberAcrossConnections()
+{
+    // An explicit key moves the numbering for every connection at once; a second explicit key
+    // on the same table waits for the first transaction, a numbered insert never does.
+    DbError error;
+    auto other = pg::PgConnection::open(m_database->conninfo(), &error);
+    QVERIFY(other);
+    QVERIFY(other->execute("BEGIN; INSERT INTO Catalogs(CataID, Catalog) VALUES (20, 'a')", &error));
+    QCOMPARE(m_pg->run("INSERT INTO Catalogs(Catalog) VALUES ('b')").lastInsertId, 21);
+    QVERIFY(m_pg->connection()->execute("SET lock_timeout = '20ms'", &error));
+    QCOMPARE(m_pg->run("INSERT INTO Catalogs(CataID, Catalog) VALUES (30, 'c')").error.kind, DbError::Kind::Busy);
+    QVERIFY(other->execute("COMMIT", &error));
+    QVERIFY(!m_pg->run("INSERT INTO Catalogs(CataID, Catalog) VALUES (30, 'c')").error.failed());
+    QCOMPARE(m_pg->run("INSERT INTO Catalogs(Catalog) VALUES ('d')").lastInsertId, 31);
 }
 
 void TestPgBackend::integerKeysTakeMaxPlusOne()

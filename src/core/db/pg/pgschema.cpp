@@ -34,7 +34,9 @@ QString columnDefinition(const SchemaModel::Column &c)
 }
 
 // AutoNumber: a NULL key takes the next number; an explicit key beyond the last number moves
-// the sequence past it, so the next number is never one already used.
+// the sequence past it, so the next number is never one already used. Moving it is a read and
+// a write of a sequence, which no transaction isolates: a lock on the table's numbering (held
+// to the end of the transaction) keeps two such moves from crossing and setting it back.
 QString autoNumberTrigger(const SchemaModel::Table &t)
 {
     const QString table = serverName(t.name);
@@ -47,13 +49,16 @@ QString autoNumberTrigger(const SchemaModel::Table &t)
                "BEGIN\n"
                "  IF NEW.%2 IS NULL THEN\n"
                "    NEW.%2 := nextval('%3');\n"
-               "  ELSIF NEW.%2 > (SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %3) THEN\n"
-               "    PERFORM setval('%3', NEW.%2);\n"
+               "  ELSE\n"
+               "    PERFORM pg_advisory_xact_lock(%5, TG_RELID::integer);\n"
+               "    IF NEW.%2 > (SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM %3) THEN\n"
+               "      PERFORM setval('%3', NEW.%2);\n"
+               "    END IF;\n"
                "  END IF;\n"
                "  RETURN NEW;\n"
                "END $$;\n"
                "CREATE TRIGGER %4 BEFORE INSERT OR UPDATE OF %2 ON %1 FOR EACH ROW EXECUTE FUNCTION %4();\n")
-        .arg(table, key, seq, function);
+        .arg(table, key, seq, function, QString::number(AccountSetFormat::ApplicationId));
 }
 
 // An integer key without AutoNumber: a NULL key takes the largest key plus one, as the row
