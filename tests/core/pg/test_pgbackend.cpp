@@ -200,6 +200,14 @@ void TestPgBackend::hiddenRowIdentity()
     QCOMPARE(both("INSERT INTO RuKuMx(TabID, ItemNo, GoodID, Price, Qty) VALUES (1, 2, 8, 3.5, 1)").lastInsertId, 2);
     both("UPDATE RuKuMx SET Qty = 9 WHERE rowid = ?", {2});
     both("SELECT rowid, TabID, GoodID, Qty FROM RuKuMx ORDER BY rowid");
+    // A `*` brings in the schema's columns only, as on the file.
+    const Outcome all = both("SELECT * FROM RuKuMx ORDER BY ItemNo");
+    QCOMPARE(all.columns, (QStringList{"TabID", "ItemNo", "GoodID", "Price", "Qty"}));
+    QCOMPARE(both("SELECT m.*, h.BookID FROM RuKuMx m LEFT JOIN RuKuDan h ON h.TabID = m.TabID").columns.size(), 6);
+    QCOMPARE(both("SELECT *, rowid FROM DisplayStyle").columns.size(), 2);
+    QCOMPARE(both("SELECT rowid, * FROM RuKuMx WHERE rowid > ?", {0}).columns.size(), 6);
+    QCOMPARE(both("SELECT * FROM RuKuMx WHERE rowid = ?", {2}).columns.size(), 5);
+    QCOMPARE(both("SELECT TabID, ItemNo, GoodID, Price, Qty, rowid FROM RuKuMx").columns.size(), 6);
     both("DELETE FROM RuKuMx WHERE rowid = 1");
 
     const QStringList declared = [] {

@@ -46,6 +46,25 @@ private slots:
         QCOMPARE(text.parameterNames, names);
     }
 
+    void selectListMentions_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<int>("mentions");
+        QTest::newRow("star") << QByteArray("SELECT * FROM t WHERE rowid = ?") << 0;
+        QTest::newRow("named") << QByteArray("SELECT ROWID, * FROM t") << 1;
+        QTest::newRow("twice") << QByteArray("SELECT rowid, m.rowid FROM t m") << 2;
+        QTest::newRow("in a quote or comment") << QByteArray("SELECT 'rowid', /* rowid */ a FROM t") << 0;
+        QTest::newRow("after a common table expression")
+            << QByteArray("WITH x AS (SELECT rowid FROM t) SELECT a, (b) FROM x") << 0;
+        QTest::newRow("part of a name") << QByteArray("SELECT rowids FROM t") << 0;
+    }
+    void selectListMentions()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(int, mentions);
+        QCOMPARE(pg::mentionsInSelectList(sql, "rowid"), mentions);
+    }
+
     // The server form keeps every table, column, key and index of schema.sql: names spelled
     // back, the integer keys found, the tables without one given the hidden row identity.
     void schemaReadWhole()

@@ -235,24 +235,54 @@ std::shared_ptr<PreparedStatement> PgSession::describe(const QByteArray &sql, Db
         prepared->parameterNames.append(QString());
 
     const QHash<QString, QString> words = wordsOf(sql);
+    const QSet<int> hiddenByStar = prepared->returnsInsertedKey ? QSet<int>() : rowIdsFromStars(described.get(), sql);
     for (int c = 0; c < PQnfields(described.get()); ++c) {
         PreparedStatement::Column column;
         const QString serverColumn = QString::fromUtf8(PQfname(described.get(), c));
         column.type = PQftype(described.get(), c);
+        column.resultColumn = c;
         const SchemaModel::Table *table = schema.table(tableNamed(PQftable(described.get(), c)));
+        const int attribute = PQftablecol(described.get(), c);
+        if (hiddenByStar.contains(c))
+            continue;
         const SchemaModel::Column *declared = table ? table->column(serverColumn) : nullptr;
         if (declared)
             column.name = declared->name;
         else
             column.name = words.value(serverColumn, schema.columnSpelling(serverColumn));
         // The declared type belongs to the table's column, whatever the result calls it.
-        const int attribute = PQftablecol(described.get(), c);
         if (table && attribute > 0 && attribute <= table->columns.size())
             column.declaredType = table->columns[attribute - 1].type;
         prepared->binaryResults = prepared->binaryResults && readsBinary(column.type);
         prepared->columns.append(column);
     }
     return prepared;
+}
+
+QSet<int> PgSession::rowIdsFromStars(const PGresult *described, const QByteArray &sql)
+{
+    // A hidden row identity in the result is either named by the statement or brought in by a
+    // `*` (right after the table's own columns). As many as the select list names are kept.
+    const SchemaModel &schema = SchemaModel::builtin();
+    QList<int> fromStars;
+    int rowIds = 0;
+    for (int c = 0; c < PQnfields(described); ++c) {
+        const SchemaModel::Table *table = schema.table(tableNamed(PQftable(described, c)));
+        const int columns = table && table->integerKey < 0 ? int(table->columns.size()) : -1;
+        if (columns < 0 || PQftablecol(described, c) != columns + 1)
+            continue;
+        ++rowIds;
+        bool afterOwnColumns = c >= columns;
+        for (int k = 1; afterOwnColumns && k <= columns; ++k)
+            afterOwnColumns = PQftable(described, c - k) == PQftable(described, c) && PQftablecol(described, c - k) == columns + 1 - k;
+        if (afterOwnColumns)
+            fromStars.append(c);
+    }
+    const int toHide = qMin(int(fromStars.size()), rowIds - mentionsInSelectList(sql, kHiddenRowId.toUtf8()));
+    QSet<int> hidden;
+    for (int i = 0; i < toHide; ++i)
+        hidden.insert(fromStars[i]);
+    return hidden;
 }
 
 void PgSession::evictUnused()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -30,9 +31,12 @@ struct PreparedStatement
         QString name;
         QString declaredType;
         Oid type = 0;
+        int resultColumn = 0; // its place in the server's result
     };
     QByteArray name;
     QStringList parameterNames;
+    /// The columns handed over: the server's result columns but a hidden row identity that
+    /// only a `*` brought in (the statement does not name `rowid`).
     QList<Column> columns;
     /// Results come in libpq's binary format (every column's type is read in it).
     bool binaryResults = true;
@@ -97,6 +101,8 @@ public:
 private:
     QString tableNamed(Oid table);
     std::shared_ptr<PreparedStatement> describe(const QByteArray &sql, DbError *error);
+    /// The result columns that are a hidden row identity only a `*` brought in.
+    QSet<int> rowIdsFromStars(const PGresult *described, const QByteArray &sql);
     void evictUnused();
 
     PGconn *m_connection;

@@ -213,20 +213,22 @@ void PgStatement::noteCommand(const PGresult *result)
 void PgStatement::readRow(int row, QVector<Cell> &cells)
 {
     const PGresult *r = m_current.get();
-    const int n = PQnfields(r);
+    const QList<PreparedStatement::Column> &columns = m_prepared->columns;
+    const qsizetype n = columns.size();
     cells.resize(n);
     m_store.resize(n);
-    for (int c = 0; c < n; ++c) {
-        Cell &cell = cells[c];
+    for (qsizetype i = 0; i < n; ++i) {
+        const int c = columns[i].resultColumn;
+        Cell &cell = cells[i];
         cell = Cell();
         if (PQgetisnull(r, row, c))
             continue;
         const char *data = PQgetvalue(r, row, c);
         const int size = PQgetlength(r, row, c);
         if (m_prepared->binaryResults)
-            decodeBinary(PQftype(r, c), data, size, cell);
+            decodeBinary(columns[i].type, data, size, cell);
         else
-            decodeText(PQftype(r, c), data, size, cell, m_store[c]);
+            decodeText(columns[i].type, data, size, cell, m_store[i]);
     }
 }
 

@@ -116,4 +116,40 @@ ServerStatementText numberPlaceholders(const QByteArray &sql)
     return out;
 }
 
+int mentionsInSelectList(const QByteArray &sql, QByteArrayView word)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    bool inList = false;
+    int mentions = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (const qsizetype skip = skipLength(sql, i)) {
+            i += skip;
+            continue;
+        }
+        const char c = sql[i];
+        if (c == '(' || c == ')') {
+            depth += c == '(' ? 1 : -1;
+            ++i;
+            continue;
+        }
+        if (!isNameStart(c)) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && isNameChar(sql[j]))
+            ++j;
+        const QByteArrayView token(sql.constData() + i, j - i);
+        if (depth == 0 && !inList && token.compare("select", Qt::CaseInsensitive) == 0)
+            inList = true;
+        else if (depth == 0 && inList && token.compare("from", Qt::CaseInsensitive) == 0)
+            return mentions;
+        else if (inList && token.compare(word, Qt::CaseInsensitive) == 0)
+            ++mentions;
+        i = j;
+    }
+    return mentions;
+}
+
 } // namespace hemu::pg

@@ -20,4 +20,8 @@ struct ServerStatementText
 
 ServerStatementText numberPlaceholders(const QByteArray &sql);
 
+/// How often `word` (a name, any letter case) occurs in the select list of the statement's
+/// outermost SELECT, between it and its FROM; quotes and comments are not looked into.
+int mentionsInSelectList(const QByteArray &sql, QByteArrayView word);
+
 } // namespace hemu::pg
