@@ -237,14 +237,14 @@ std::shared_ptr<PreparedStatement> PgSession::describe(const QByteArray &sql, Db
     const QHash<QString, QString> words = wordsOf(sql);
     const QSet<int> hiddenByStar = prepared->returnsInsertedKey ? QSet<int>() : rowIdsFromStars(described.get(), sql);
     for (int c = 0; c < PQnfields(described.get()); ++c) {
+        if (hiddenByStar.contains(c))
+            continue;
         PreparedStatement::Column column;
         const QString serverColumn = QString::fromUtf8(PQfname(described.get(), c));
         column.type = PQftype(described.get(), c);
         column.resultColumn = c;
         const SchemaModel::Table *table = schema.table(tableNamed(PQftable(described.get(), c)));
         const int attribute = PQftablecol(described.get(), c);
-        if (hiddenByStar.contains(c))
-            continue;
         const SchemaModel::Column *declared = table ? table->column(serverColumn) : nullptr;
         if (declared)
             column.name = declared->name;
