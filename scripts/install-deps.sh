@@ -7,11 +7,11 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libqt6opengl6-dev
   libsodium-dev libsqlite3-dev sqlite3 libxlsxwriter-dev zlib1g-dev
-  libpq-dev postgresql-15
   fonts-noto-cjk
   xvfb xauth imagemagick xdg-utils
   poppler-utils unzip
   mdbtools-dev
+  postgresql-15 libpq-dev
   dpkg-dev desktop-file-utils shared-mime-info
 )
 

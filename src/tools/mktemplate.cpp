@@ -1,11 +1,18 @@
 // Build step: creates the blank account set from schema.sql. The program copies this
 // template (embedded in hemucore) whenever a new, empty account set is made.
+//
+//   hemu-mktemplate schema.sql out.xb                  the account-set file (SQLite)
+//   hemu-mktemplate --dialect pg schema.sql out.sql    the server form, a script for PostgreSQL
 #include "core/db/accountsetformat.h"
+#include "core/db/blankset.h"
 #include "core/db/passwordhash.h"
+#include "core/db/pg/pgschema.h"
+#include "core/db/schemamodel.h"
 
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -21,14 +28,18 @@ bool run(sqlite3 *db, const QByteArray &sql)
     return true;
 }
 
-bool insert(sqlite3 *db, const char *sql, const QStringList &values)
+bool insert(sqlite3 *db, const hemu::BlankRow &row)
 {
+    const QByteArray sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                               .arg(row.table, row.columns.join(QStringLiteral(", ")),
+                                    QStringList(row.values.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
+                               .toUtf8();
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return false;
     QList<QByteArray> keep;
-    for (int i = 0; i < values.size(); ++i) {
-        keep.append(values[i].toUtf8());
+    for (int i = 0; i < row.values.size(); ++i) {
+        keep.append(row.values[i].toUtf8());
         sqlite3_bind_text(stmt, i + 1, keep.last().constData(), -1, SQLITE_STATIC);
     }
     const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
@@ -38,12 +49,52 @@ bool insert(sqlite3 *db, const char *sql, const QStringList &values)
     return ok;
 }
 
+int writeSqlite(const QByteArray &ddl, const char *out, const QString &adminHash)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(out, &db) != SQLITE_OK) {
+        std::fprintf(stderr, "mktemplate: cannot create %s\n", out);
+        return 1;
+    }
+    bool ok = run(db, "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE; BEGIN;") && run(db, ddl);
+    for (const hemu::BlankRow &row : hemu::blankSetRows(adminHash))
+        ok = ok && insert(db, row);
+    ok = ok && run(db, QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2; COMMIT; VACUUM;")
+                           .arg(hemu::AccountSetFormat::ApplicationId)
+                           .arg(hemu::AccountSetFormat::SchemaVersion)
+                           .toUtf8());
+    sqlite3_close(db);
+    return ok ? 0 : 1;
+}
+
+int writeServerScript(const QByteArray &ddl, const char *out, const QString &adminHash)
+{
+    QString error;
+    const hemu::SchemaModel schema = hemu::SchemaModel::parse(ddl, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "mktemplate: %s\n", qPrintable(error));
+        return 1;
+    }
+    QFile file(QString::fromLocal8Bit(out));
+    if (!file.open(QIODevice::WriteOnly) || file.write(hemu::pg::blankServerScript(schema, adminHash)) < 0) {
+        std::fprintf(stderr, "mktemplate: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    bool server = false;
+    if (argc == 5 && std::strcmp(argv[1], "--dialect") == 0 && std::strcmp(argv[2], "pg") == 0) {
+        server = true;
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: hemu-mktemplate schema.sql out.xb\n");
+        std::fprintf(stderr, "usage: hemu-mktemplate [--dialect pg] schema.sql out\n");
         return 2;
     }
     QFile schema(QString::fromLocal8Bit(argv[1]));
@@ -53,36 +104,11 @@ int main(int argc, char **argv)
     }
     const QByteArray ddl = schema.readAll();
     QFile::remove(QString::fromLocal8Bit(argv[2]));
-
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(argv[2], &db) != SQLITE_OK) {
-        std::fprintf(stderr, "mktemplate: cannot create %s\n", argv[2]);
-        return 1;
-    }
     const QString adminHash = hemu::hashPassword(QString());
-    bool ok = !adminHash.isEmpty() && run(db, "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE; BEGIN;")
-        && run(db, ddl);
-    ok = ok && insert(db, "INSERT INTO UserRoles(RoleID, Role, Description) VALUES (?, ?, ?)",
-                      {"0", "系统管理员", "全部功能，包括设置用户权限。"});
-    ok = ok && insert(db, "INSERT INTO UserRoles(RoleID, Role, Description) VALUES (?, ?, ?)",
-                      {"1", "经理", "除设置权限以外的全部功能。"});
-    ok = ok && insert(db, "INSERT INTO UserRoles(RoleID, Role, Description) VALUES (?, ?, ?)",
-                      {"2", "业务员", "录入单据、查看库存与行情；不能维护套帐、清空数据、查看效益和打印报表。"});
-    ok = ok && insert(db, "INSERT INTO UserRoles(RoleID, Role, Description) VALUES (?, ?, ?)",
-                      {"3", "查询员", "只能查看库存变动、应收款项和物流状态。"});
-    ok = ok && insert(db, "INSERT INTO Departments(CustID, Department) VALUES (?, ?)", {"1", "办公室"});
-    ok = ok && insert(db, "INSERT INTO Employees(EmpID, DeptID, Employee) VALUES (?, ?, ?)", {"1", "1", "管理员"});
-    ok = ok && insert(db, "INSERT INTO psd(UserID, Password, RoleID) VALUES (?, ?, ?)", {"1", adminHash, "0"});
-    ok = ok && insert(db, "INSERT INTO UserInfo(id, Name, Address) VALUES (?, ?, ?)", {"1", "", ""});
-    ok = ok && insert(db, "INSERT INTO DisplayStyle(DataFormat) VALUES (?)", {""});
-    ok = ok && run(db, QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2; COMMIT; VACUUM;")
-                           .arg(hemu::AccountSetFormat::ApplicationId)
-                           .arg(hemu::AccountSetFormat::SchemaVersion)
-                           .toUtf8());
-    sqlite3_close(db);
-    if (!ok) {
-        QFile::remove(QString::fromLocal8Bit(argv[2]));
+    if (adminHash.isEmpty())
         return 1;
-    }
-    return 0;
+    const int status = server ? writeServerScript(ddl, argv[2], adminHash) : writeSqlite(ddl, argv[2], adminHash);
+    if (status != 0)
+        QFile::remove(QString::fromLocal8Bit(argv[2]));
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
+#include "core/db/embeddedfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +13,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
-
-// The template lives in hemucore, a static library: its resource must be registered by hand.
-static void registerTemplateResource()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(template);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace hemu::AccountSetFiles {
 
@@ -126,7 +117,7 @@ QString resolvedPath(const QString &path)
 bool writeTemplate(const QString &path, QString *error)
 {
     QFile::remove(path);
-    registerTemplateResource();
+    registerEmbeddedFiles();
     if (!QFile::copy(QStringLiteral(":/hemu/blank.xb"), path)) {
         setError(error, QStringLiteral("无法写入模板。"));
         return false;
@@ -214,6 +205,11 @@ bool createNew(const QString &dest, const Filler &fill, QString *error)
         return false;
     }
     return installFromTemplate(dest, fill, false, error);
+}
+
+bool replaceWithNew(const QString &dest, const Filler &fill, QString *error)
+{
+    return installFromTemplate(dest, fill, true, error);
 }
 
 bool copyOpen(const Database &source, const QString &dest, QString *error)

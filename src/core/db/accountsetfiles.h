@@ -26,6 +26,10 @@ bool createBlank(const QString &dest, QString *error = nullptr);
 using Filler = std::function<bool(const QString &scratch, QString *error)>;
 bool createNew(const QString &dest, const Filler &fill, QString *error = nullptr);
 
+/// Writes an account set at `dest` as createNew does, but over an existing file (which stays
+/// as it was on any failure).
+bool replaceWithNew(const QString &dest, const Filler &fill, QString *error = nullptr);
+
 /// Copies the open account set to `dest` through SQLite's backup API: a consistent
 /// snapshot even while the set is open and being written. Replaces an existing `dest`.
 bool copyOpen(const Database &source, const QString &dest, QString *error = nullptr);

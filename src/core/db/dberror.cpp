@@ -1,6 +1,7 @@
 #include "core/db/dberror.h"
 
 #include <QRegularExpression>
+#include <libpq-fe.h>
 
 namespace hemu {
 
@@ -96,6 +97,43 @@ DbError DbError::fromSqlite(int resultCode, const QString &message)
         e.kind = Kind::Other; // a constraint SQLite did not name
     else if (resultCode == 0 && message.isEmpty())
         e.kind = Kind::None;
+    else
+        e.kind = Kind::Other;
+    return e;
+}
+
+DbError DbError::fromPg(const PGresult *result, const PGconn *connection)
+{
+    DbError e;
+    e.engine = Engine::Postgres;
+    const auto field = [result](int code) {
+        return result ? QString::fromUtf8(PQresultErrorField(result, code)) : QString();
+    };
+    e.code = field(PG_DIAG_SQLSTATE);
+    e.text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    if (e.text.isEmpty() && connection)
+        e.text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    e.table = field(PG_DIAG_TABLE_NAME);
+    if (const QString column = field(PG_DIAG_COLUMN_NAME); !column.isEmpty())
+        e.columns.append(column);
+    e.constraint = field(PG_DIAG_CONSTRAINT_NAME);
+
+    if (!connection || PQstatus(connection) == CONNECTION_BAD || e.code.startsWith(QLatin1String("08"))
+        || (!result && e.code.isEmpty()))
+        e.kind = Kind::ConnectionLost;
+    else if (e.code == QLatin1String("23505"))
+        e.kind = Kind::Unique;
+    else if (e.code == QLatin1String("23502"))
+        e.kind = Kind::NotNull;
+    else if (e.code == QLatin1String("23514"))
+        e.kind = Kind::Check;
+    else if (e.code == QLatin1String("23503"))
+        e.kind = Kind::ForeignKey;
+    // A lock not granted, a deadlock broken, a statement cancelled by the lock timeout.
+    else if (e.code == QLatin1String("55P03") || e.code == QLatin1String("40P01") || e.code == QLatin1String("57014"))
+        e.kind = Kind::Busy;
+    else if (e.code == QLatin1String("XX001") || e.code == QLatin1String("XX002"))
+        e.kind = Kind::Damaged;
     else
         e.kind = Kind::Other;
     return e;

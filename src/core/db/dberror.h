@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+// libpq's result and connection, as libpq-fe.h declares them.
+typedef struct pg_result PGresult;
+typedef struct pg_conn PGconn;
+
 namespace hemu {
 
 /**
@@ -43,6 +47,11 @@ struct DbError
     /// ("UNIQUE constraint failed: T.C, T.C", "NOT NULL constraint failed: T.C",
     /// "CHECK constraint failed: name", "database is locked"...).
     static DbError fromSqlite(int resultCode, const QString &message);
+
+    /// Reads a PostgreSQL failure from the error fields of `result` (SQLSTATE, table, column,
+    /// constraint: the names as the server keeps them) and the state of `connection`. A null
+    /// `result`, or a connection gone bad, is a lost connection.
+    static DbError fromPg(const PGresult *result, const PGconn *connection);
 
     /// The QSqlError that carries this error: its database text is `text`, and the
     /// structured fields survive a round trip through of().

@@ -1,0 +1,120 @@
+#include "core/db/pg/pgconnection.h"
+
+#include "core/db/pg/pgschema.h"
+#include "core/db/pg/pgsnapshot.h"
+#include "core/db/pg/pgstatement.h"
+#include "core/db/schemamodel.h"
+
+namespace hemu::pg {
+
+namespace {
+void ignoreNotice(void *, const char *) {}
+} // namespace
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, DbError *error)
+{
+    const QByteArray info = conninfo.toUtf8();
+    const char *keywords[] = {"dbname", "client_encoding", "application_name", nullptr};
+    const char *values[] = {info.constData(), "UTF8", "hemu", nullptr};
+    PGconn *connection = PQconnectdbParams(keywords, values, 1);
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        *error = DbError::fromPg(nullptr, connection);
+        if (connection)
+            PQfinish(connection);
+        return {};
+    }
+    // Notices (a DROP … IF EXISTS that found nothing) are no errors and nobody reads them.
+    PQsetNoticeProcessor(connection, ignoreNotice, nullptr);
+    return std::unique_ptr<PgConnection>(new PgConnection(std::make_shared<PgSession>(connection), conninfo));
+}
+
+PgConnection::PgConnection(std::shared_ptr<PgSession> session, QString conninfo)
+    : m_session(std::move(session))
+    , m_conninfo(std::move(conninfo))
+{
+}
+
+PgConnection::~PgConnection()
+{
+    // Statements still alive find the session closed rather than a freed connection.
+    m_session->close();
+}
+
+std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, DbError *error)
+{
+    auto prepared = m_session->prepare(sql, error);
+    if (!prepared)
+        return {};
+    return std::make_unique<PgStatement>(m_session, std::move(prepared));
+}
+
+bool PgConnection::execute(const QByteArray &sql, DbError *error)
+{
+    return m_session->execute(sql, error);
+}
+
+QString PgConnection::quoteIdentifier(const QString &name) const
+{
+    return pg::quoteIdentifier(name);
+}
+
+QStringList PgConnection::catalogNames(const QByteArray &sql, const QString &table, DbError *error)
+{
+    const Result result = m_session->run(sql, {pg::quoteIdentifier(table).toUtf8()}, error);
+    if (!result)
+        return {};
+    const SchemaModel::Table *declared = SchemaModel::builtin().table(table);
+    const bool hiddenRowId = declared && declared->integerKey < 0;
+    QStringList names;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        const QString name = QString::fromUtf8(PQgetvalue(result.get(), row, 0));
+        if (hiddenRowId && name == kHiddenRowId)
+            continue;
+        names.append(SchemaModel::builtin().columnSpelling(table, name));
+    }
+    return names;
+}
+
+QStringList PgConnection::tableColumns(const QString &table, DbError *error)
+{
+    return catalogNames("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 "
+                        "AND NOT attisdropped ORDER BY attnum",
+                        table, error);
+}
+
+QStringList PgConnection::primaryKey(const QString &table, DbError *error)
+{
+    return catalogNames("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                        "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisprimary "
+                        "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+                        table, error);
+}
+
+bool PgConnection::snapshotTo(const QString &path, DbError *error)
+{
+    std::unique_ptr<PgConnection> reader = open(m_conninfo, error);
+    return reader && writeSnapshot(*reader, path, error);
+}
+
+bool PgConnection::compact(DbError *error)
+{
+    return m_session->execute("VACUUM (ANALYZE)", error);
+}
+
+bool PgConnection::readMeta(qint32 *applicationId, int *schemaVersion, DbError *error)
+{
+    const Result result = m_session->run("SELECT application_id, schema_version FROM " + kMetaTable.toUtf8(), {}, error);
+    if (!result)
+        return false;
+    if (PQntuples(result.get()) != 1) {
+        error->kind = DbError::Kind::Damaged;
+        error->engine = DbError::Engine::Postgres;
+        error->text = QStringLiteral("the set's marks are missing");
+        return false;
+    }
+    *applicationId = qint32(std::strtol(PQgetvalue(result.get(), 0, 0), nullptr, 10));
+    *schemaVersion = int(std::strtol(PQgetvalue(result.get(), 0, 1), nullptr, 10));
+    return true;
+}
+
+} // namespace hemu::pg

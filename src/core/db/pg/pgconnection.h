@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/db/backend.h"
+#include "core/db/pg/pgsession.h"
+
+#include <memory>
+
+namespace hemu::pg {
+
+/**
+ * An open server set: a database on a PostgreSQL server, spoken to through libpq. Names come
+ * back as schema.sql spells them; lastInsertId comes from the key an INSERT returns.
+ */
+class PgConnection final : public ConnectionBackend
+{
+public:
+    /// Connects with a libpq connection string ("host=… dbname=…"; a password from ~/.pgpass).
+    static std::unique_ptr<PgConnection> open(const QString &conninfo, DbError *error);
+    ~PgConnection() override;
+
+    DbError::Engine engine() const override { return DbError::Engine::Postgres; }
+    std::unique_ptr<StatementBackend> prepare(const QByteArray &sql, DbError *error) override;
+    bool execute(const QByteArray &sql, DbError *error) override;
+    qint64 changes() const override { return m_session->changes; }
+    qint64 lastInsertId() const override { return m_session->lastInsertId; }
+    QString quoteIdentifier(const QString &name) const override;
+    QStringList tableColumns(const QString &table, DbError *error) override;
+    QStringList primaryKey(const QString &table, DbError *error) override;
+    /// Reads the set in one repeatable-read transaction of a connection of its own and writes
+    /// it into a copy of the blank account-set file.
+    bool snapshotTo(const QString &path, DbError *error) override;
+    /// VACUUM (ANALYZE); outside any transaction.
+    bool compact(DbError *error) override;
+
+    /// The set's marks: the application id and the schema version it was made with.
+    bool readMeta(qint32 *applicationId, int *schemaVersion, DbError *error);
+    const QString &connectionString() const { return m_conninfo; }
+
+private:
+    PgConnection(std::shared_ptr<PgSession> session, QString conninfo);
+    /// The column names of `table` from the server's catalogue, spelled as schema.sql does.
+    QStringList catalogNames(const QByteArray &sql, const QString &table, DbError *error);
+
+    std::shared_ptr<PgSession> m_session;
+    QString m_conninfo;
+};
+
+} // namespace hemu::pg

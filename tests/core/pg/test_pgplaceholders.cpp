@@ -1,0 +1,104 @@
+// Parameters of a statement numbered for the server: `?`, `?NNN` and `:name` become $n, and
+// nothing inside quotes, comments or casts is taken for a parameter.
+#include "core/db/pg/placeholders.h"
+#include "core/db/schemamodel.h"
+#include "core/db/pg/pgschema.h"
+
+#include <QtTest>
+
+using namespace hemu;
+
+class TestPgPlaceholders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numbering_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QByteArray>("server");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("positional") << QByteArray("SELECT a FROM t WHERE b = ? AND c > ?")
+                                    << QByteArray("SELECT a FROM t WHERE b = $1 AND c > $2") << QStringList{"", ""};
+        QTest::newRow("named, one used twice")
+            << QByteArray("UPDATE t SET a = :v WHERE b = :k OR c = :v") << QByteArray("UPDATE t SET a = $1 WHERE b = $2 OR c = $1")
+            << QStringList{":v", ":k"};
+        QTest::newRow("numbered") << QByteArray("SELECT ?2, ?1, ?") << QByteArray("SELECT $2, $1, $3") << QStringList{"", "", ""};
+        QTest::newRow("quotes") << QByteArray("SELECT '?', 'it''s :x ?', \"col?\" FROM t WHERE a = ?")
+                                << QByteArray("SELECT '?', 'it''s :x ?', \"col?\" FROM t WHERE a = $1") << QStringList{""};
+        QTest::newRow("comments") << QByteArray("SELECT ? -- and ? :x\n, /* ? /* nested ? */ :y */ :z")
+                                  << QByteArray("SELECT $1 -- and ? :x\n, /* ? /* nested ? */ :y */ $2")
+                                  << QStringList{"", ":z"};
+        QTest::newRow("casts") << QByteArray("SELECT :d::date, x::text FROM t WHERE y = ?")
+                               << QByteArray("SELECT $1::date, x::text FROM t WHERE y = $2") << QStringList{":d", ""};
+        QTest::newRow("dollar quotes") << QByteArray("SELECT $$ ? :a $$, $q$ ? $q$, ?")
+                                       << QByteArray("SELECT $$ ? :a $$, $q$ ? $q$, $1") << QStringList{""};
+        QTest::newRow("chinese name") << QByteArray("UPDATE UserInfo SET 闸帐月 = :月份")
+                                      << QByteArray("UPDATE UserInfo SET 闸帐月 = $1") << QStringList{":月份"};
+        QTest::newRow("none") << QByteArray("SELECT 1") << QByteArray("SELECT 1") << QStringList{};
+    }
+    void numbering()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(QByteArray, server);
+        QFETCH(QStringList, names);
+        const pg::ServerStatementText text = pg::numberPlaceholders(sql);
+        QCOMPARE(text.sql, server);
+        QCOMPARE(text.parameterNames, names);
+    }
+
+    void selectListMentions_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<int>("mentions");
+        QTest::newRow("star") << QByteArray("SELECT * FROM t WHERE rowid = ?") << 0;
+        QTest::newRow("named") << QByteArray("SELECT ROWID, * FROM t") << 1;
+        QTest::newRow("twice") << QByteArray("SELECT rowid, m.rowid FROM t m") << 2;
+        QTest::newRow("in a quote or comment") << QByteArray("SELECT 'rowid', /* rowid */ a FROM t") << 0;
+        QTest::newRow("after a common table expression")
+            << QByteArray("WITH x AS (SELECT rowid FROM t) SELECT a, (b) FROM x") << 0;
+        QTest::newRow("part of a name") << QByteArray("SELECT rowids FROM t") << 0;
+    }
+    void selectListMentions()
+    {
+        QFETCH(QByteArray, sql);
+        QFETCH(int, mentions);
+        QCOMPARE(pg::mentionsInSelectList(sql, "rowid"), mentions);
+    }
+
+    // The server form keeps every table, column, key and index of schema.sql: names spelled
+    // back, the integer keys found, the tables without one given the hidden row identity.
+    void schemaReadWhole()
+    {
+        const SchemaModel &schema = SchemaModel::builtin();
+        QCOMPARE(schema.tables().size(), 22);
+        QCOMPARE(schema.indexes().size(), 22);
+        QCOMPARE(schema.tableSpelling("rukumx"), QString("RuKuMx"));
+        QCOMPARE(schema.columnSpelling("goods", "goodid"), QString("GoodID"));
+        QCOMPARE(schema.columnSpelling("invoices", "vendorid"), QString("vendorid"));
+        QCOMPARE(schema.columnSpelling("vendors", "vendorid"), QString("VendorID"));
+        QCOMPARE(schema.columnSpelling("userinfo", "闸帐月"), QString("闸帐月"));
+        QCOMPARE(schema.constraintSpelling("bookid_required"), QString("BookID_required"));
+        QCOMPARE(schema.constraintSpelling("goodsincusts_pair"), QString("GoodsInCusts_Pair"));
+        QVERIFY(schema.table("Catalogs")->autoNumber());
+        QVERIFY(!schema.table("Units")->autoNumber());
+        QCOMPARE(schema.table("Units")->integerKey, 0);
+        QCOMPARE(schema.table("RuKuMx")->integerKey, -1);
+        QCOMPARE(schema.index("RuKuMx_Item")->columns, (QStringList{"TabID", "GoodID"}));
+        const QByteArray script = pg::blankServerScript(schema, "hash");
+        QVERIFY(script.contains("CREATE TABLE rukumx (\n  tabid bigint NOT NULL,"));
+        QVERIFY(script.contains("  rowid bigint GENERATED BY DEFAULT AS IDENTITY UNIQUE\n);\nCREATE TABLE diaobomx"));
+        QVERIFY(script.contains("  taxrate double precision,"));
+        QVERIFY(script.contains("CONSTRAINT BookID_required CHECK (length(trim(BookID)) > 0)"));
+        QVERIFY(script.contains("INSERT INTO psd(userid, password, roleid) VALUES ('1', 'hash', '0');"));
+    }
+
+    void createDatabase()
+    {
+        QCOMPARE(pg::createDatabaseStatement("Company \"A\""),
+                 QByteArray("CREATE DATABASE \"Company \"\"A\"\"\" ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' "
+                            "LC_CTYPE 'C.UTF-8' TEMPLATE template0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPgPlaceholders)
+#include "test_pgplaceholders.moc"
