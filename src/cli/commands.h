@@ -25,6 +25,9 @@ int createSet(const QString &file, bool force, bool demo);
 /// Converts the old-format (Jet 4) account set `oldPath` into the new set `newPath`, which must
 /// not exist, and prints the summary.
 int convertSet(const QString &oldPath, const QString &newPath);
+/// Copies the account set `file` into a new database on a PostgreSQL server (named by
+/// `conninfo`) and writes the link file `linkPath`; prints the summary.
+int pushSet(const QString &file, const QString &conninfo, const QString &linkPath);
 int exportTable(const QString &file, const QString &table, const QString &format);
 int checkBooks(const QString &file);
 int execOperations(const QString &file, const QStringList &options);

@@ -1,27 +1,12 @@
 #include "cli/commands.h"
+#include "cli/stderrprogress.h"
 
 #include "core/convert/jetconverter.h"
 #include "core/filechooser.h"
 
 #include <QTextStream>
-#include <cstdio>
 
 namespace hemu::cli {
-
-namespace {
-
-/// The reader's progress on stderr, so that stdout carries the summary alone.
-class StderrProgress : public NullProgress
-{
-public:
-    void line(const QString &text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        std::fflush(stderr);
-    }
-};
-
-} // namespace
 
 int convertSet(const QString &oldPath, const QString &newPath)
 {

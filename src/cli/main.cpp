@@ -15,6 +15,9 @@ int usage()
                "  hemu-cli demo FILE [--force]                write an account set with demonstration data\n"
                "  hemu-cli convert OLD.xb NEW.xb              convert an account set kept in the old (Jet 4) format into\n"
                "                                              a new one (never over an existing file) and print a summary\n"
+               "  hemu-cli push FILE CONNINFO LINK            copy the account set FILE into a new database on a PostgreSQL\n"
+               "                                              server (CONNINFO: libpq connection string naming it, without\n"
+               "                                              a password) and write the link file LINK that opens it\n"
                "  hemu-cli export FILE TABLE [--format csv|json]\n"
                "                                              every column of TABLE, rows in key order\n"
                "  hemu-cli check FILE                         verify the file's structure, bill totals and period counters\n"
@@ -95,6 +98,8 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("convert"))
         return args.size() == 2 ? hemu::cli::convertSet(args.at(0), args.at(1)) : usage();
+    if (command == QLatin1String("push"))
+        return args.size() == 3 ? hemu::cli::pushSet(args.at(0), args.at(1), args.at(2)) : usage();
     if (command == QLatin1String("export")) {
         const QString format = takeOption(args, QStringLiteral("--format"), QStringLiteral("csv"));
         if (args.size() != 2)

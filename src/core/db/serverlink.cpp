@@ -117,6 +117,32 @@ QString ServerLink::checkConninfo(const QString &conninfo)
     return {};
 }
 
+QString ServerLink::databaseOf(const QString &conninfo)
+{
+    const Conninfo options = parseConninfo(conninfo, nullptr);
+    return optionValue(options.get(), "dbname");
+}
+
+QString ServerLink::withDatabase(const QString &conninfo, const QString &database)
+{
+    const Conninfo options = parseConninfo(conninfo, nullptr);
+    if (!options)
+        return {};
+    // Values in single quotes, a quote or backslash in them escaped, as libpq reads them.
+    const auto quoted = [](QString value) {
+        value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    };
+    QStringList parts;
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
+        if (o->val && qstrcmp(o->keyword, "dbname") != 0)
+            parts.append(QStringLiteral("%1=%2").arg(QString::fromUtf8(o->keyword), quoted(QString::fromUtf8(o->val))));
+    }
+    parts.append(QStringLiteral("dbname=%1").arg(quoted(database)));
+    return parts.join(QLatin1Char(' '));
+}
+
 QString ServerLink::displayName() const
 {
     const Conninfo options = parseConninfo(m_conninfo, nullptr);

@@ -35,6 +35,11 @@ public:
     /// Why `conninfo` cannot be kept in a link file (it does not parse, names a password,
     /// names no database), or an empty text when it can.
     static QString checkConninfo(const QString &conninfo);
+    /// The database `conninfo` names (its dbname), empty when it names none or does not parse.
+    static QString databaseOf(const QString &conninfo);
+    /// `conninfo` with its dbname replaced by `database`, every other option kept, written in
+    /// the keyword form (a URI is rewritten); empty when `conninfo` does not parse.
+    static QString withDatabase(const QString &conninfo, const QString &database);
     /// "数据库 @ 服务器" for titles and messages.
     QString displayName() const;
 
