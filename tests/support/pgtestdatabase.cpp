@@ -38,6 +38,8 @@ QString runOnServer(const QByteArray &sql)
 {
     PGconn *connection = PQconnectdb(PgTestServer::conninfo(QStringLiteral("postgres")).toUtf8().constData());
     QString error;
+    // A DROP … IF EXISTS that finds nothing is no error: its notice is not printed.
+    PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
     if (PQstatus(connection) != CONNECTION_OK) {
         error = QString::fromUtf8(PQerrorMessage(connection));
     } else {
@@ -48,6 +50,18 @@ QString runOnServer(const QByteArray &sql)
     }
     PQfinish(connection);
     return error.trimmed();
+}
+
+// A database name no other test of any process uses.
+QString uniqueName(const char *kind)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("hemu_%1_%2_%3").arg(QLatin1String(kind)).arg(::getpid()).arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString dropStatement(const QString &name)
+{
+    return QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg::quoteExactly(name));
 }
 
 } // namespace
@@ -91,8 +105,7 @@ int PgTestServer::cannotRun(const QString &why)
 
 PgTestDatabase::PgTestDatabase()
 {
-    static QAtomicInt counter;
-    m_name = QStringLiteral("hemu_test_%1_%2").arg(::getpid()).arg(counter.fetchAndAddRelaxed(1));
+    m_name = uniqueName("test");
     m_error = runOnServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
                               .arg(pg::quoteExactly(m_name), pg::quoteExactly(PgTestServer::templateDatabase()))
                               .toUtf8());
@@ -100,7 +113,33 @@ PgTestDatabase::PgTestDatabase()
 
 PgTestDatabase::~PgTestDatabase()
 {
-    runOnServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pg::quoteExactly(m_name)).toUtf8());
+    runOnServer(dropStatement(m_name).toUtf8());
+}
+
+PgScratchDatabase::PgScratchDatabase()
+    : m_name(uniqueName("scratch"))
+{
+}
+
+PgScratchDatabase::~PgScratchDatabase()
+{
+    runOnServer(dropStatement(m_name).toUtf8());
+}
+
+bool PgScratchDatabase::exists() const
+{
+    PGconn *connection = PQconnectdb(PgTestServer::conninfo(QStringLiteral("postgres")).toUtf8().constData());
+    bool found = false;
+    if (PQstatus(connection) == CONNECTION_OK) {
+        const QByteArray name = m_name.toUtf8();
+        const char *values[] = {name.constData()};
+        PGresult *result = PQexecParams(connection, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values,
+                                        nullptr, nullptr, 0);
+        found = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+        PQclear(result);
+    }
+    PQfinish(connection);
+    return found;
 }
 
 } // namespace hemu::test

@@ -45,6 +45,27 @@ private:
     QString m_error;
 };
 
+/**
+ * The name of a database a test has the program make on the server (it does not exist yet);
+ * dropped with the object when the program made it.
+ */
+class PgScratchDatabase
+{
+public:
+    PgScratchDatabase();
+    ~PgScratchDatabase();
+    PgScratchDatabase(const PgScratchDatabase &) = delete;
+    PgScratchDatabase &operator=(const PgScratchDatabase &) = delete;
+
+    QString name() const { return m_name; }
+    QString conninfo() const { return PgTestServer::conninfo(m_name); }
+    /// Whether the database is on the server now.
+    bool exists() const;
+
+private:
+    QString m_name;
+};
+
 } // namespace hemu::test
 
 /// main() of a test that needs the server: skips (77) with the reason when it is not up.
