@@ -12,7 +12,7 @@ namespace hemu::pg {
  * Makes a server account set from an account-set file: creates the database a connection
  * string names on its server, gives it the server form of the schema, copies every table of the
  * file into it in one transaction (keys kept, AutoNumber numbering carried on past them) and
- * writes the link file that opens it. It never overwrites: a database that already exists is
+ * writes the link file that names it. It never overwrites: a database that already exists is
  * refused untouched, and a push that fails part-way drops the database it made.
  */
 class ServerPush
