@@ -5,17 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <sqlite3.h>
 
 namespace hemu {
 
 namespace {
-
-QByteArrayView textOf(sqlite3_stmt *st, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-    return text ? QByteArrayView(text, sqlite3_column_bytes(st, column)) : QByteArrayView();
-}
 
 DatasetError readFailed(const SqlStatement &st)
 {
@@ -24,17 +17,17 @@ DatasetError readFailed(const SqlStatement &st)
 }
 
 /// Steps `st` to its end, handing each row to `take`.
-DatasetError stepAll(SqlStatement &st, const std::function<void(sqlite3_stmt *)> &take)
+DatasetError stepAll(SqlStatement &st, const std::function<void(const SqlStatement &)> &take)
 {
     if (!st.ok())
         return readFailed(st);
     for (;;) {
-        const int rc = st.step();
-        if (rc == SQLITE_DONE)
+        const SqlStatement::Step step = st.step();
+        if (step == SqlStatement::Step::Done)
             return {};
-        if (rc != SQLITE_ROW)
+        if (step != SqlStatement::Step::Row)
             return readFailed(st);
-        take(st.handle());
+        take(st);
     }
 }
 
@@ -61,14 +54,14 @@ DatasetError CustomerLines::readLines(Database &db, std::optional<qint64> custId
             st.bind(1, *custId);
         Line line;
         line.kind = kind;
-        const DatasetError e = stepAll(st, [&](sqlite3_stmt *h) {
-            line.tabId = sqlite3_column_int64(h, 0);
-            line.custId = sqlite3_column_type(h, 1) == SQLITE_NULL ? noCustomer : sqlite3_column_int64(h, 1);
-            line.bookId = textOf(h, 2);
-            line.day.text = textOf(h, 3);
-            line.goodId = sqlite3_column_int64(h, 4);
-            line.qty = sqlite3_column_double(h, 5);
-            line.money = line.qty * sqlite3_column_double(h, 6);
+        const DatasetError e = stepAll(st, [&](const SqlStatement &row) {
+            line.tabId = row.integer(0);
+            line.custId = row.isNull(1) ? noCustomer : row.integer(1);
+            line.bookId = row.cell(2).bytes();
+            line.day.text = row.cell(3).bytes();
+            line.goodId = row.integer(4);
+            line.qty = row.real(5);
+            line.money = line.qty * row.real(6);
             take(line);
         });
         if (e.failed())
@@ -85,11 +78,11 @@ DatasetError CustomerLines::readStock(Database &db, std::optional<qint64> custId
     if (custId)
         st.bind(1, *custId);
     Stock row;
-    return stepAll(st, [&](sqlite3_stmt *h) {
-        row.custId = sqlite3_column_int64(h, 0);
-        row.goodId = sqlite3_column_int64(h, 1);
-        row.qty = sqlite3_column_double(h, 2);
-        row.money = sqlite3_column_double(h, 3);
+    return stepAll(st, [&](const SqlStatement &read) {
+        row.custId = read.integer(0);
+        row.goodId = read.integer(1);
+        row.qty = read.real(2);
+        row.money = read.real(3);
         take(row);
     });
 }
@@ -100,11 +93,11 @@ DatasetError CustomerLines::firstBillDay(Database &db, QByteArray *day, bool *fo
                                        "UNION ALL SELECT min(TabDate) FROM ChuKuDan) AS firsts"));
     *found = false;
     day->clear();
-    return stepAll(st, [&](sqlite3_stmt *h) {
-        if (sqlite3_column_type(h, 0) == SQLITE_NULL)
+    return stepAll(st, [&](const SqlStatement &row) {
+        if (row.isNull(0))
             return;
         *found = true;
-        *day = textOf(h, 0).toByteArray();
+        *day = row.cell(0).bytes().toByteArray();
     });
 }
 

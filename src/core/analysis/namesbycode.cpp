@@ -4,7 +4,6 @@
 #include "core/db/sqlstatement.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -54,16 +53,15 @@ DatasetError NamesByCode::read(Database &db, std::vector<qint64> codes)
         SqlStatement st(db, sql);
         for (int i = 0; i < kCodesPerRead; ++i)
             st.bind(i + 1, codes[std::min(from + size_t(i), codes.size() - 1)]);
-        int rc = st.ok() ? st.step() : SQLITE_ERROR;
-        for (; rc == SQLITE_ROW; rc = st.step()) {
-            sqlite3_stmt *h = st.handle();
-            m_first.insert(sqlite3_column_int64(h, 0), qsizetype(m_texts.size()));
+        SqlStatement::Step step = st.ok() ? st.step() : SqlStatement::Step::Error;
+        for (; step == SqlStatement::Step::Row; step = st.step()) {
+            m_first.insert(st.integer(0), qsizetype(m_texts.size()));
             for (int c = 1; c <= m_columns; ++c) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(h, c));
-                m_texts.push_back(text ? Text{QByteArray(text, sqlite3_column_bytes(h, c)), false} : Text{});
+                const Cell &cell = st.cell(c);
+                m_texts.push_back(cell.isNull() ? Text{} : Text{cell.toUtf8(), false});
             }
         }
-        if (rc != SQLITE_DONE)
+        if (step != SqlStatement::Step::Done)
             return DatasetError(DatasetError::Code::Database, QStringLiteral("读取名称失败：%1").arg(st.error().databaseText()),
                                 st.error());
     }

@@ -6,7 +6,6 @@
 #include "core/db/refusals.h"
 #include "core/db/sqlstatement.h"
 
-#include <sqlite3.h>
 #include <vector>
 
 namespace hemu::StockCheck {
@@ -37,11 +36,6 @@ DatasetError filterOn(Dataset &goodsCheck, const QString &text)
 QString categoryExpression(qint64 cataId)
 {
     return QStringLiteral("CataID=%1").arg(cataId);
-}
-
-QString sqliteError(sqlite3 *h)
-{
-    return QString::fromUtf8(sqlite3_errmsg(h));
 }
 
 struct Item
@@ -96,27 +90,23 @@ Result adjust(Dataset &goodsCheck, const QList<Dataset *> &otherViews)
             result.error = saved.message();
             return result;
         }
-        sqlite3 *h = db.handle();
         std::vector<Item> items;
         {
-            SqlStatement read(h, QStringLiteral("SELECT GoodID, HandInc, CustHandInc, DiffCheck FROM Goods "
-                                                "WHERE DiffCheck IS NOT NULL AND DiffCheck <> 0 ORDER BY GoodID"));
-            sqlite3_stmt *st = read.handle();
-            int rc = read.ok() ? sqlite3_step(st) : SQLITE_ERROR;
-            for (; rc == SQLITE_ROW; rc = sqlite3_step(st))
-                items.push_back({sqlite3_column_int64(st, 0), {sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)},
-                                 sqlite3_column_double(st, 3)});
-            if (rc != SQLITE_DONE) {
-                result.error = sqliteError(h);
+            SqlStatement read(db, QStringLiteral("SELECT GoodID, HandInc, CustHandInc, DiffCheck FROM Goods "
+                                                 "WHERE DiffCheck IS NOT NULL AND DiffCheck <> 0 ORDER BY GoodID"));
+            SqlStatement::Step step = read.ok() ? read.step() : SqlStatement::Step::Error;
+            for (; step == SqlStatement::Step::Row; step = read.step())
+                items.push_back({read.integer(0), {read.real(1), read.real(2)}, read.real(3)});
+            if (step != SqlStatement::Step::Done) {
+                result.error = read.error().databaseText();
                 return result;
             }
         }
-        SqlStatement write(h, QStringLiteral("UPDATE Goods SET HandInc = ?, CustHandInc = ?, DiffCheck = 0 WHERE GoodID = ?"));
+        SqlStatement write(db, QStringLiteral("UPDATE Goods SET HandInc = ?, CustHandInc = ?, DiffCheck = 0 WHERE GoodID = ?"));
         if (!write.ok()) {
-            result.error = sqliteError(h);
+            result.error = write.error().databaseText();
             return result;
         }
-        sqlite3_stmt *st = write.handle();
         for (const Item &item : items) {
             // A difference single precision cannot hold would leave counters no later
             // booking can bring back.
@@ -125,15 +115,14 @@ Result adjust(Dataset &goodsCheck, const QList<Dataset *> &otherViews)
                 return result;
             }
             const Counters after = adjusted(item.before, item.diff);
-            sqlite3_bind_double(st, 1, after.HandInc);
-            sqlite3_bind_double(st, 2, after.CustHandInc);
-            sqlite3_bind_int64(st, 3, item.goodId);
-            const int rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) {
-                result.error = refusalMessage(sqliteError(h));
+            write.bindAll({after.HandInc, after.CustHandInc, item.goodId});
+            const bool written = write.run();
+            write.reset();
+            if (!written) {
+                const QSqlError error = write.error();
+                result.error = refusalMessage(error);
                 if (result.error.isEmpty())
-                    result.error = sqliteError(h);
+                    result.error = error.databaseText();
                 return result;
             }
             touched << item.goodId;

@@ -5,6 +5,7 @@
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
 #include "core/db/refusals.h"
+#include "core/db/sqlite/sqlitefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -44,22 +44,6 @@ QRegularExpression namePattern(const QString &setPath)
     return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(baseName(setPath))
                               + QStringLiteral("-(\\d{8}-\\d{6})(?:-\\d+)?(") + BeforeRestoreMark + QStringLiteral(")?")
                               + QRegularExpression::escape(AccountSetFormat::Extension) + QStringLiteral("$"));
-}
-
-/// Runs `sql` on `h` and gives its first column as text; false on an error.
-bool firstText(sqlite3 *h, const char *sql, QByteArray *text, int *rc = nullptr)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int code = sqlite3_prepare_v2(h, sql, -1, &stmt, nullptr);
-    if (code == SQLITE_OK)
-        code = sqlite3_step(stmt);
-    const bool ok = code == SQLITE_ROW;
-    if (ok && text)
-        *text = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    if (rc)
-        *rc = ok ? SQLITE_OK : sqlite3_extended_errcode(h);
-    sqlite3_finalize(stmt);
-    return ok;
 }
 
 /// A byte copy, replacing `to`.
@@ -246,18 +230,10 @@ bool BackupStore::restore(const QString &backupPath, QString *error, const QDate
         // another program has open and folds the log into the file that is copied.
         bool folded = false;
         if (probeAccountSet(m_setPath) == ProbeResult::Ok && foreignLeftover(m_setPath).isEmpty()) {
-            sqlite3 *h = nullptr;
-            int rc = sqlite3_open_v2(QFile::encodeName(m_setPath).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-            QByteArray mode;
-            if (rc == SQLITE_OK) {
-                sqlite3_busy_timeout(h, 2000);
-                firstText(h, "PRAGMA journal_mode=DELETE", &mode, &rc);
-            }
-            sqlite3_close(h);
-            const int primary = rc & 0xff;
-            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || (rc == SQLITE_OK && mode != "delete"))
+            const SqliteFiles::Fold fold = SqliteFiles::foldWal(m_setPath, 2000);
+            if (fold == SqliteFiles::Fold::Busy)
                 return refuse(QStringLiteral("套帐正被其他程序使用，不能恢复。请先在其他程序中关闭它。"));
-            folded = rc == SQLITE_OK;
+            folded = fold == SqliteFiles::Fold::Folded;
         }
         m_preRestorePath = newName(now, true);
         if (!copyBytes(m_setPath, m_preRestorePath)) {
@@ -284,16 +260,8 @@ bool BackupStore::restore(const QString &backupPath, QString *error, const QDate
 
 int BackupStore::billCount(const QString &path)
 {
-    sqlite3 *h = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        QByteArray text;
-        if (firstText(h, "SELECT (SELECT count(*) FROM RuKuDan) + (SELECT count(*) FROM DiaoBoDan)"
-                         " + (SELECT count(*) FROM ChuKuDan)", &text))
-            count = text.toInt();
-    }
-    sqlite3_close(h);
-    return count;
+    return int(SqliteFiles::readInteger(path, "SELECT (SELECT count(*) FROM RuKuDan) + (SELECT count(*) FROM DiaoBoDan)"
+                                              " + (SELECT count(*) FROM ChuKuDan)"));
 }
 
 bool BackupStore::isSound(const QString &path, bool full)

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <sqlite3.h>
 
 namespace hemu::PeriodOperations {
 
@@ -75,6 +74,7 @@ struct Range
     QString high; // the day after the end; empty when the end is no date (no upper bound)
     QDate firstMonth;
     int months = 1;
+    bool monthCalls = true; // the scans call the month function (the engine can call back)
 
     Range(Database &db, const QString &s, const QString &e)
         : start(s)
@@ -106,9 +106,10 @@ struct Range
     /// values, in order, are conditionParams().
     QString condition(int phase) const
     {
-        return QStringLiteral("h.TabDate > ?%1 AND substr(h.TabDate, 1, 10) > ? AND substr(h.TabDate, 1, 10) <= ? AND %2(%3, h.TabDate)")
-            .arg(high.isEmpty() ? QString() : QStringLiteral(" AND h.TabDate < ?"), QLatin1String(monthSeenFunction))
-            .arg(phase);
+        const QString month = monthCalls ? QStringLiteral(" AND %1(%2, h.TabDate)").arg(QLatin1String(monthSeenFunction)).arg(phase)
+                                         : QString();
+        return QStringLiteral("h.TabDate > ?%1 AND substr(h.TabDate, 1, 10) > ? AND substr(h.TabDate, 1, 10) <= ?%2")
+            .arg(high.isEmpty() ? QString() : QStringLiteral(" AND h.TabDate < ?"), month);
     }
 
     QVariantList conditionParams() const
@@ -170,13 +171,6 @@ public:
         report(m_lead + qint64(phase) * m_range.months + index + 1);
     }
 
-    static void function(sqlite3_context *context, int, sqlite3_value **argv)
-    {
-        auto *self = static_cast<MonthProgress *>(sqlite3_user_data(context));
-        self->seen(sqlite3_value_int(argv[0]), sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
-        sqlite3_result_int(context, 1);
-    }
-
 private:
     void report(qint64 done)
     {
@@ -200,23 +194,23 @@ class MonthFunction
 {
 public:
     MonthFunction(Database &db, MonthProgress &progress)
-        : m_handle(db.handle())
+        : m_backend(db.backend())
     {
-        m_ok = m_handle
-               && sqlite3_create_function_v2(m_handle, monthSeenFunction, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, &progress,
-                                             &MonthProgress::function, nullptr, nullptr, nullptr)
-                      == SQLITE_OK;
+        m_ok = m_backend
+               && m_backend->setRowFunction(monthSeenFunction, [&progress](qint64 phase, QByteArrayView date) {
+                      progress.seen(int(phase), reinterpret_cast<const unsigned char *>(date.data()), int(date.size()));
+                  });
     }
     ~MonthFunction()
     {
         if (m_ok)
-            sqlite3_create_function_v2(m_handle, monthSeenFunction, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr);
+            m_backend->setRowFunction(monthSeenFunction, {});
     }
+    /// The statements may call the function: the engine calls back for each bill they read.
     bool ok() const { return m_ok; }
 
 private:
-    sqlite3 *m_handle;
+    ConnectionBackend *m_backend;
     bool m_ok = false;
 };
 
@@ -270,7 +264,7 @@ Result RecalcTotals(Database &db, const QString &start, const QString &end, Prog
     // customer rows of deliveries and receipts in one upsert. The bills are read through the
     // date index; the bar moves per statement and, while the bills are read, per month.
     progress.begin(QStringLiteral("汇总单据"));
-    const Range range(db, start, end);
+    Range range(db, start, end);
     enum Phase { StockInGoods, DeliveryGoods, ReceiptGoods, DeliveryCustomers, ReceiptCustomers, Phases };
     const QStringList lead = {
         QStringLiteral("DELETE FROM GoodsInCusts WHERE PrevOnHand = 0 AND PrevOnHandMny = 0"),
@@ -281,6 +275,7 @@ Result RecalcTotals(Database &db, const QString &start, const QString &end, Prog
     };
     MonthProgress bar(progress, range, int(lead.size()) + 1, Phases);
     MonthFunction function(db, bar);
+    range.monthCalls = function.ok(); // without it the bar moves per statement only
     const QVariantList params = range.conditionParams();
     auto run = [&](const QString &sql, const QVariantList &bound, Result *r) {
         if (!db.exec(sql, bound, &r->error)) {
@@ -291,11 +286,6 @@ Result RecalcTotals(Database &db, const QString &start, const QString &end, Prog
     };
     bar.leadStep(0);
     const Result result = inTransaction(db, [&](Result *r) {
-        if (!function.ok()) {
-            r->ok = false;
-            r->error = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db.handle())), QSqlError::StatementError);
-            return false;
-        }
         for (qsizetype i = 0; i < lead.size(); ++i) {
             if (!run(lead.at(i), {}, r))
                 return false;
@@ -366,7 +356,7 @@ QDate lastCarryForward(Database &db)
 {
     // Read for every bill change: through the connection's kept statement.
     SqlStatement st(db, QStringLiteral("SELECT 结转时间 FROM UserInfo ORDER BY id LIMIT 1"));
-    return st.ok() && st.step() == SQLITE_ROW ? parseStoredDate(st.column(0).toString()) : QDate();
+    return st.ok() && st.step() == SqlStatement::Step::Row ? parseStoredDate(st.column(0).toString()) : QDate();
 }
 
 Result PurgeIdleCustStock(Database &db)

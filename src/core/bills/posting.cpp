@@ -4,7 +4,6 @@
 #include "core/db/sqlstatement.h"
 #include "core/db/database.h"
 
-#include <sqlite3.h>
 
 namespace hemu::Posting {
 
@@ -36,7 +35,7 @@ Result PostGoodsChange(Database &db, BillKind kind, int goodId, int custId, doub
         result.error = goods.error();
         return result;
     }
-    if (sqlite3_changes(db.handle()) == 0) {
+    if (db.changes() == 0) {
         result.outcome = Outcome::GoodsNotFound;
         return result;
     }

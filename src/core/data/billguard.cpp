@@ -11,7 +11,6 @@
 #include "core/db/database.h"
 #include "core/prompter.h"
 
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -25,7 +24,7 @@ bool onFile(Database &db, const char *table, const char *column, const QVariant 
     if (!BillValues::isId(id, &key))
         return false;
     SqlStatement st(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(column)));
-    return st.ok() && st.bind(1, key) && st.step() == SQLITE_ROW;
+    return st.ok() && st.bind(1, key) && st.next();
 }
 
 bool changed(Dataset &ds, const QString &field)

@@ -1,5 +1,6 @@
 #include "core/data/posterrors.h"
 
+#include "core/db/dberror.h"
 #include "core/db/refusals.h"
 #include "core/prompter.h"
 
@@ -21,7 +22,7 @@ DatasetHooks::ErrorHandler refusingPostErrors(Prompter &prompter, const QString 
             prompter.warning(text);
             return true;
         }
-        if (text.isEmpty() && !refusalText.isEmpty() && error.databaseText().contains(QLatin1String("constraint failed")))
+        if (text.isEmpty() && !refusalText.isEmpty() && DbError::of(error).isConstraint())
             text = refusalText;
         if (text.isEmpty()) {
             prompter.warning(failureText(error));

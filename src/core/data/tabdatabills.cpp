@@ -14,7 +14,6 @@
 #include "core/prompter.h"
 
 #include <QDate>
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -41,7 +40,7 @@ bool sameLine(const TabData::DetailValues &a, const TabData::DetailValues &b)
 QVariant keptScalar(Database &db, const QString &sql, const QVariantList &params)
 {
     SqlStatement st(db, sql);
-    if (!st.ok() || !st.bindAll(params) || st.step() != SQLITE_ROW)
+    if (!st.ok() || !st.bindAll(params) || !st.next())
         return {};
     return st.column(0);
 }
@@ -51,10 +50,10 @@ bool billTotal(Database &db, BillKind kind, qint64 tabId, double *total, QSqlErr
 {
     SqlStatement st(db, QStringLiteral("SELECT Qty, Price FROM %1 WHERE TabID = ? ORDER BY rowid").arg(detailTable(kind)));
     double sum = 0;
-    int rc = st.ok() && st.bind(1, tabId) ? st.step() : SQLITE_ERROR;
-    for (; rc == SQLITE_ROW; rc = st.step())
-        sum = addSingle(sum, sqlite3_column_double(st.handle(), 0) * sqlite3_column_double(st.handle(), 1));
-    if (rc != SQLITE_DONE) {
+    SqlStatement::Step rc = st.ok() && st.bind(1, tabId) ? st.step() : SqlStatement::Step::Error;
+    for (; rc == SqlStatement::Step::Row; rc = st.step())
+        sum = addSingle(sum, st.real(0) * st.real(1));
+    if (rc != SqlStatement::Step::Done) {
         *error = st.error();
         return false;
     }
@@ -82,7 +81,7 @@ const char *const storedLineColumns = "coalesce(GoodID, 0), coalesce(Qty, 0), co
 
 TabData::DetailValues storedLine(const SqlStatement &st, int party)
 {
-    return {sqlite3_column_int(st.handle(), 0), party, sqlite3_column_double(st.handle(), 1), sqlite3_column_double(st.handle(), 2)};
+    return {int(st.integer(0)), party, st.real(1), st.real(2)};
 }
 
 DatasetError readFailure(const SqlStatement &st)
@@ -106,22 +105,22 @@ TabData::DetailValues TabData::currentLine(BillKind kind, Dataset &details) cons
 DatasetError TabData::readStoredParty(BillKind kind, const QVariant &tabId)
 {
     SqlStatement st(m_db, QStringLiteral("SELECT coalesce(CustID, 0) FROM %1 WHERE TabID = ?").arg(headerTable(kind)));
-    const int rc = st.ok() && st.bind(1, tabId) ? st.step() : SQLITE_ERROR;
-    if (rc == SQLITE_DONE)
+    const SqlStatement::Step rc = st.ok() && st.bind(1, tabId) ? st.step() : SqlStatement::Step::Error;
+    if (rc == SqlStatement::Step::Done)
         return DatasetError(DatasetError::Code::Conflict, billChangedText()); // the bill is gone
-    if (rc != SQLITE_ROW)
+    if (rc != SqlStatement::Step::Row)
         return readFailure(st);
-    m_storedParty = sqlite3_column_int(st.handle(), 0);
+    m_storedParty = int(st.integer(0));
     return {};
 }
 
 DatasetError TabData::readStoredLine(BillKind kind, qint64 rowid)
 {
     SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(QLatin1String(storedLineColumns), detailTable(kind)));
-    const int rc = st.ok() && st.bind(1, rowid) ? st.step() : SQLITE_ERROR;
-    if (rc == SQLITE_DONE)
+    const SqlStatement::Step rc = st.ok() && st.bind(1, rowid) ? st.step() : SqlStatement::Step::Error;
+    if (rc == SqlStatement::Step::Done)
         return DatasetError(DatasetError::Code::Conflict, billChangedText());
-    if (rc != SQLITE_ROW)
+    if (rc != SqlStatement::Step::Row)
         return readFailure(st);
     m_storedLine = storedLine(st, m_storedParty);
     return {};
@@ -133,10 +132,10 @@ bool TabData::deleteStoredLines(BillKind kind, const QVariant &tabId)
     {
         SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE TabID = ? ORDER BY rowid")
                                   .arg(QLatin1String(storedLineColumns), detailTable(kind)));
-        int rc = st.ok() && st.bind(1, tabId) ? st.step() : SQLITE_ERROR;
-        for (; rc == SQLITE_ROW; rc = st.step())
+        SqlStatement::Step rc = st.ok() && st.bind(1, tabId) ? st.step() : SqlStatement::Step::Error;
+        for (; rc == SqlStatement::Step::Row; rc = st.step())
             lines.append(storedLine(st, m_storedParty));
-        if (rc != SQLITE_DONE) {
+        if (rc != SqlStatement::Step::Done) {
             m_prompter.warning(failureText(st.error()));
             return false;
         }

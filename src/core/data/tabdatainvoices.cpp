@@ -5,6 +5,7 @@
 #include "core/data/tabdata.h"
 #include "core/dataset/dataset.h"
 #include "core/db/database.h"
+#include "core/db/dberror.h"
 #include "core/db/refusals.h"
 #include "core/prompter.h"
 
@@ -71,7 +72,9 @@ void TabData::installInvoiceRules()
     };
     // A bill has one invoice: a second one for it is refused in the program's words.
     Invoices->hooks().onPostError = [this, report = refusingPostErrors(m_prompter)](Dataset &ds, const QSqlError &error) {
-        if (!error.databaseText().contains(QLatin1String("Invoices.TabID")))
+        const DbError refused = DbError::of(error);
+        if (refused.kind != DbError::Kind::Unique || refused.table.compare(QLatin1String("Invoices"), Qt::CaseInsensitive) != 0
+            || !refused.columns.contains(QStringLiteral("TabID"), Qt::CaseInsensitive))
             return report(ds, error);
         m_prompter.warning(InvoiceEntry::alreadyInvoicedText());
         ds.cancel();

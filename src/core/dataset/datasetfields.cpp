@@ -8,7 +8,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -251,8 +250,8 @@ void Dataset::setFieldOrder(const QStringList &names)
 
 DatasetError Dataset::initFields()
 {
-    sqlite3 *h = m_db.handle();
-    if (!h)
+    ConnectionBackend *backend = m_db.backend();
+    if (!backend)
         return DatasetError(DatasetError::Code::State, QStringLiteral("数据库没有打开，不能读取“%1”的字段。").arg(m_name));
 
     QList<TableColumn> columns;
@@ -262,28 +261,23 @@ DatasetError Dataset::initFields()
     } else if (m_kind == Kind::Table) {
         if (m_table.isEmpty())
             return DatasetError(DatasetError::Code::Definition, QStringLiteral("数据集“%1”没有指定数据表。").arg(m_name));
-        SqlStatement st(h, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)));
-        if (!st.ok())
-            return DatasetError(DatasetError::Code::Database, st.error().databaseText(), st.error());
-        int rc = st.step();
-        for (; rc == SQLITE_ROW; rc = st.step())
-            columns.append({st.column(1).toString(), st.column(2).toString(), st.column(5).toInt() > 0});
-        if (rc != SQLITE_DONE)
-            return DatasetError(DatasetError::Code::Database, st.error().databaseText(), st.error());
+        DbError error;
+        const QList<ConnectionBackend::Column> info = backend->tableInfo(m_table, &error);
+        if (error.failed())
+            return DatasetError(DatasetError::Code::Database, error.text, error.toSqlError());
+        for (const ConnectionBackend::Column &c : info)
+            columns.append({c.name, c.declaredType, c.inKey});
         if (columns.isEmpty())
             return DatasetError(DatasetError::Code::Definition, QStringLiteral("数据表“%1”不存在。").arg(m_table));
     } else {
         if (m_sql.trimmed().isEmpty())
             return DatasetError(DatasetError::Code::Definition, QStringLiteral("数据集“%1”没有查询语句。").arg(m_name));
-        SqlStatement st(h, m_sql);
+        SqlStatement st(m_db, m_sql);
         if (!st.ok())
             return DatasetError(DatasetError::Code::Database,
                                 QStringLiteral("查询“%1”有误：%2").arg(m_name, st.error().databaseText()), st.error());
-        for (int i = 0; i < st.columnCount(); ++i) {
-            const char *decl = sqlite3_column_decltype(st.handle(), i);
-            columns.append({QString::fromUtf8(sqlite3_column_name(st.handle(), i)),
-                            decl ? QString::fromUtf8(decl) : QString(), false});
-        }
+        for (int i = 0; i < st.columnCount(); ++i)
+            columns.append({st.columnName(i), st.declaredType(i), false});
     }
     auto columnIndex = [&columns](const QString &name) {
         for (int i = 0; i < columns.size(); ++i) {

@@ -9,7 +9,6 @@
 #include <QMetaMethod>
 #include <QSet>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -18,24 +17,22 @@ namespace datasetrows {
 RowValues readRow(const SqlStatement &st, RowValues::Builder &builder, int count, int first, const QVector<int> *map)
 {
     for (int c = 0; c < count; ++c) {
-        const int i = map ? (*map)[c] : first + c;
-        switch (sqlite3_column_type(st.handle(), i)) {
-        case SQLITE_INTEGER:
-            builder.addInteger(sqlite3_column_int64(st.handle(), i));
+        const Cell &cell = st.cell(map ? (*map)[c] : first + c);
+        switch (cell.type) {
+        case Cell::Type::Integer:
+            builder.addInteger(cell.integer);
             break;
-        case SQLITE_FLOAT:
-            builder.addReal(sqlite3_column_double(st.handle(), i));
+        case Cell::Type::Real:
+            builder.addReal(cell.real);
             break;
-        case SQLITE_TEXT:
-            builder.addText(reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), i)), sqlite3_column_bytes(st.handle(), i));
+        case Cell::Type::Text:
+            builder.addText(cell.data, cell.size);
             break;
-        case SQLITE_BLOB: {
+        case Cell::Type::Blob:
             // A zero-length blob reads as a null byte array, as QByteArray(nullptr, 0) is.
-            const void *data = sqlite3_column_blob(st.handle(), i);
-            builder.addBlob(data, sqlite3_column_bytes(st.handle(), i));
+            builder.addBlob(cell.data, cell.size);
             break;
-        }
-        default:
+        case Cell::Type::Null:
             builder.addNull();
             break;
         }
@@ -248,8 +245,7 @@ QString Dataset::quotedTable() const
 
 DatasetError Dataset::readRows(const QString &where, const QVariantList &params, std::vector<Row *> *rows)
 {
-    sqlite3 *h = m_db.handle();
-    if (!h)
+    if (!m_db.backend())
         return DatasetError(DatasetError::Code::State, QStringLiteral("数据库没有打开，不能读取“%1”。").arg(m_name));
     const bool table = m_kind == Kind::Table;
     if (m_rowSource && !table)
@@ -279,11 +275,11 @@ DatasetError Dataset::readRows(const QString &where, const QVariantList &params,
             for (int i = 0; i < m_detailFields.size() && i < params.size(); ++i)
                 named.insert(m_detailFields[i].toLower(), params[i]);
         }
-        const int count = sqlite3_bind_parameter_count(st.handle());
+        const int count = st.parameterCount();
         for (int i = 1; i <= count; ++i) {
-            const char *raw = sqlite3_bind_parameter_name(st.handle(), i);
-            if (raw) {
-                QString n = QString::fromUtf8(raw).toLower();
+            const QString name = st.parameterName(i);
+            if (!name.isEmpty()) {
+                QString n = name.toLower();
                 n.remove(0, 1);
                 st.bind(i, named.value(n));
             } else {
@@ -295,10 +291,10 @@ DatasetError Dataset::readRows(const QString &where, const QVariantList &params,
     const int n = m_columnCount;
     RowValues::Builder builder(n);
     for (;;) {
-        const int rc = st.step();
-        if (rc == SQLITE_DONE)
+        const SqlStatement::Step rc = st.step();
+        if (rc == SqlStatement::Step::Done)
             break;
-        if (rc != SQLITE_ROW) {
+        if (rc != SqlStatement::Step::Row) {
             const QSqlError err = st.error();
             for (Row *r : *rows)
                 delete r;
@@ -308,7 +304,7 @@ DatasetError Dataset::readRows(const QString &where, const QVariantList &params,
         Row *row = new Row;
         row->serial = m_nextSerial++;
         if (table) {
-            row->rowid = sqlite3_column_int64(st.handle(), 0);
+            row->rowid = st.integer(0);
             row->hasRowid = true;
         }
         row->values = readRow(st, builder, n, offset, table ? nullptr : &m_sourceColumn);

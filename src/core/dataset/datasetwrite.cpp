@@ -10,7 +10,6 @@
 #include "core/db/refusals.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace hemu {
 
@@ -336,15 +335,15 @@ DatasetError Dataset::writeRow(qint64 rowid, const RowValues &values, const QVec
             || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
         bound = st.bind(i + 1, nullText ? QVariant() : v);
     }
-    if (!bound || st.step() != SQLITE_DONE) {
+    if (!bound || st.step() != SqlStatement::Step::Done) {
         *sqlError = st.error();
         return DatasetError(DatasetError::Code::Database, QStringLiteral("写入“%1”失败：%2").arg(m_name, sqlError->databaseText()),
                             *sqlError);
     }
     if (isInsert) {
-        *newRowid = sqlite3_last_insert_rowid(m_db.handle());
+        *newRowid = m_db.lastInsertId();
     } else {
-        if (sqlite3_changes(m_db.handle()) == 0)
+        if (m_db.changes() == 0)
             return conflictError(); // another program deleted the row
         // Changing an INTEGER PRIMARY KEY moves the row to a new rowid.
         *newRowid = m_rowidAliasColumn >= 0 && changed.value(m_rowidAliasColumn)
@@ -380,10 +379,10 @@ DatasetError Dataset::checkStoredRow(const Row *row) const
     if (columns.isEmpty())
         return {};
     SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(columns.join(QLatin1Char(',')), quotedTable()));
-    const int rc = st.ok() && st.bind(1, row->rowid) ? st.step() : SQLITE_ERROR;
-    if (rc == SQLITE_DONE)
+    const SqlStatement::Step rc = st.ok() && st.bind(1, row->rowid) ? st.step() : SqlStatement::Step::Error;
+    if (rc == SqlStatement::Step::Done)
         return conflictError();
-    if (rc != SQLITE_ROW) {
+    if (rc != SqlStatement::Step::Row) {
         const QSqlError error = st.error();
         return DatasetError(DatasetError::Code::Database, QStringLiteral("读取“%1”失败：%2").arg(m_name, error.databaseText()), error);
     }
@@ -419,9 +418,9 @@ DatasetError Dataset::readBackRow(qint64 rowid, RowValues *values, QSqlError *sq
         return DatasetError(DatasetError::Code::Database, QStringLiteral("读取“%1”失败：%2").arg(m_name, sqlError->databaseText()),
                             *sqlError);
     }
-    const int rc = st.step();
-    if (rc != SQLITE_ROW) {
-        *sqlError = rc == SQLITE_DONE ? QSqlError(QString(), QStringLiteral("row not found"), QSqlError::StatementError)
+    const SqlStatement::Step rc = st.step();
+    if (rc != SqlStatement::Step::Row) {
+        *sqlError = rc == SqlStatement::Step::Done ? QSqlError(QString(), QStringLiteral("row not found"), QSqlError::StatementError)
                                       : st.error();
         return DatasetError(DatasetError::Code::Database, QStringLiteral("写入后读不到“%1”的记录。").arg(m_name), *sqlError);
     }
@@ -474,7 +473,7 @@ DatasetError Dataset::remove()
                     failure = m_hooks.onDeleteBegin(*this);
                 if (failure.ok()) {
                     failure = deleteStoredRow(row->rowid);
-                    if (failure.ok() && sqlite3_changes(m_db.handle()) == 0)
+                    if (failure.ok() && m_db.changes() == 0)
                         failure = conflictError(); // another program deleted it first
                 }
                 if (failure.ok()) {

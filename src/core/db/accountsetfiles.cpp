@@ -3,6 +3,7 @@
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
 #include "core/db/embeddedfiles.h"
+#include "core/db/sqlite/sqlitefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace hemu::AccountSetFiles {
@@ -152,44 +152,11 @@ bool installFromTemplate(const QString &dest, const Filler &fill, bool replace, 
     return true;
 }
 
-bool backupInto(sqlite3 *source, const QString &target, QString *error)
-{
-    sqlite3 *dest = nullptr;
-    const QByteArray name = QFile::encodeName(target);
-    if (sqlite3_open_v2(name.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(dest);
-        setError(error, QStringLiteral("无法创建文件。"));
-        return false;
-    }
-    sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
-    int rc = SQLITE_ERROR;
-    if (backup) {
-        // Whole database in one step: the copy is one consistent snapshot.
-        rc = sqlite3_backup_step(backup, -1);
-        sqlite3_backup_finish(backup);
-    }
-    const bool ok = rc == SQLITE_DONE && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok)
-        setError(error, QString::fromUtf8(sqlite3_errmsg(dest)));
-    sqlite3_close(dest);
-    return ok;
-}
-
 } // namespace
 
 bool isSoundAccountSet(const QString &path, bool full)
 {
-    if (probeAccountSet(path) != ProbeResult::Ok)
-        return false;
-    sqlite3 *check = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &check, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    sqlite3_stmt *stmt = nullptr;
-    ok = ok && sqlite3_prepare_v2(check, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW
-        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "ok") == 0;
-    sqlite3_finalize(stmt);
-    sqlite3_close(check);
-    return ok;
+    return probeAccountSet(path) == ProbeResult::Ok && SqliteFiles::passesStructureCheck(path, full);
 }
 
 bool createBlank(const QString &dest, QString *error)
@@ -214,8 +181,8 @@ bool replaceWithNew(const QString &dest, const Filler &fill, QString *error)
 
 bool copyOpen(const Database &source, const QString &dest, QString *error)
 {
-    sqlite3 *handle = source.handle();
-    if (!handle) {
+    ConnectionBackend *backend = source.backend();
+    if (!backend) {
         setError(error, QStringLiteral("没有打开的套帐。"));
         return false;
     }
@@ -228,8 +195,11 @@ bool copyOpen(const Database &source, const QString &dest, QString *error)
         setError(error, QStringLiteral("无法在目标文件夹中写入。"));
         return false;
     }
-    if (!backupInto(handle, scratch.path(), error))
+    DbError failure;
+    if (!backend->snapshotTo(scratch.path(), &failure)) {
+        setError(error, failure.text);
         return false;
+    }
     // The scratch file was made private; the copy gets the permissions of the set it copies.
     QFile::setPermissions(scratch.path(), QFile::permissions(source.path()));
     if (!moveIntoPlace(scratch.path(), dest, error))
@@ -281,40 +251,13 @@ bool compact(const QString &path, QString *error)
         return false;
     }
 
-    sqlite3 *db = nullptr;
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray targetName = QFile::encodeName(target);
-    bool ok = sqlite3_open_v2(sourceName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    // Leaving WAL mode needs the file to ourselves: this refuses a set another program has
-    // open, and folds any pending write-ahead log into the file before it is copied.
-    ok = ok && sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_stmt *stmt = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW
-            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "delete") == 0;
-        sqlite3_finalize(stmt);
-    }
-    const bool leftWal = ok;
-    if (ok) {
-        sqlite3_stmt *stmt = nullptr;
-        ok = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_bind_text(stmt, 1, targetName.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_finalize(stmt);
-    }
-    if (!ok)
-        setError(error, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开文件。"));
+    bool leftWal = false;
+    bool ok = SqliteFiles::vacuumInto(source, target, &leftWal, error);
     // Verification below may still fail: keep the original in the journal mode it had.
     auto restoreWal = [&] {
-        if (!leftWal)
-            return;
-        sqlite3 *again = nullptr;
-        if (sqlite3_open_v2(sourceName.constData(), &again, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-            sqlite3_exec(again, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_close(again);
+        if (leftWal)
+            SqliteFiles::restoreWal(source);
     };
-    sqlite3_close(db);
 
     // Check the new file as a reader would see it before it replaces anything.
     if (ok) {

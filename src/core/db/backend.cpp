@@ -1,5 +1,6 @@
 #include "core/db/backend.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace hemu {
@@ -29,6 +30,35 @@ double Cell::toReal() const
     }
     default: return 0;
     }
+}
+
+QByteArray Cell::toUtf8() const
+{
+    switch (type) {
+    case Type::Integer: return QByteArray::number(integer);
+    case Type::Real: {
+        // Fifteen significant digits, and a whole number keeps its ".0", as SQLite writes one.
+        QByteArray text = QByteArray::number(real, 'g', 15);
+        if (std::isfinite(real) && !text.contains('.') && !text.contains('e'))
+            text += ".0";
+        return text;
+    }
+    case Type::Text:
+    case Type::Blob: return size > 0 ? QByteArray(data, size) : QByteArray("");
+    default: return {};
+    }
+}
+
+QList<ConnectionBackend::Column> ConnectionBackend::tableInfo(const QString &table, DbError *error)
+{
+    QList<Column> columns;
+    const QStringList names = tableColumns(table, error);
+    if (names.isEmpty())
+        return columns;
+    const QStringList key = primaryKey(table, error);
+    for (const QString &name : names)
+        columns.append({name, QString(), key.contains(name)});
+    return columns;
 }
 
 QVariant Cell::toVariant() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace hemu {
@@ -30,7 +31,14 @@ struct Cell
     /// The value as SQLite would convert it: a number from text, 0 for NULL.
     qint64 toInteger() const;
     double toReal() const;
-    QByteArrayView bytes() const { return QByteArrayView(data, size); }
+    /// The value as SQLite gives it as text: numbers written out, a null array for NULL.
+    QByteArray toUtf8() const;
+    /// The text or blob; an empty view for a number or NULL (`data` may be left over from
+    /// another row then).
+    QByteArrayView bytes() const
+    {
+        return type == Type::Text || type == Type::Blob ? QByteArrayView(data, size) : QByteArrayView();
+    }
     QVariant toVariant() const;
 };
 
@@ -81,6 +89,12 @@ public:
     virtual DbError::Engine engine() const = 0;
     /// Prepares `sql`; nullptr on failure, with `error` filled.
     virtual std::unique_ptr<StatementBackend> prepare(const QByteArray &sql, DbError *error) = 0;
+    /// Prepares `sql` to be kept and run many times while the connection is open (the
+    /// connection's statement cache); an engine may plan such a statement once for good.
+    virtual std::unique_ptr<StatementBackend> prepareKept(const QByteArray &sql, DbError *error)
+    {
+        return prepare(sql, error);
+    }
     /// Runs statements without parameters or rows (transaction control, settings).
     virtual bool execute(const QByteArray &sql, DbError *error) = 0;
 
@@ -94,11 +108,42 @@ public:
     /// The table's columns in order, and the columns of its primary key.
     virtual QStringList tableColumns(const QString &table, DbError *error) = 0;
     virtual QStringList primaryKey(const QString &table, DbError *error) = 0;
+    /// One column of a table: its name, its type as the schema declares it, and whether it
+    /// belongs to the primary key.
+    struct Column
+    {
+        QString name;
+        QString declaredType;
+        bool inKey = false;
+    };
+    /// The table's columns in order; none for a table that does not exist. Built from
+    /// tableColumns() and primaryKey() (without types) unless the engine reads it at once.
+    virtual QList<Column> tableInfo(const QString &table, DbError *error);
 
     /// Writes a consistent copy of the whole set, as an account-set file, to `path`.
     virtual bool snapshotTo(const QString &path, DbError *error) = 0;
     /// Gives back free space and refreshes the planner's figures (VACUUM, ANALYZE).
     virtual bool compact(DbError *error) = 0;
+
+    /// How long a write waits for another program to finish its own before it fails as Busy.
+    /// False where the engine has no such setting.
+    virtual bool setBusyTimeout(int milliseconds)
+    {
+        Q_UNUSED(milliseconds);
+        return false;
+    }
+
+    /// Called by the SQL text as `name(integer, text)` for each row a statement reads; the
+    /// SQL function answers 1. For the progress of long statements.
+    using RowFunction = std::function<void(qint64, QByteArrayView)>;
+    /// Makes `name` call `function` (an empty one removes it). False where the engine cannot
+    /// call back into the program; the caller then writes its statements without it.
+    virtual bool setRowFunction(const QByteArray &name, RowFunction function)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(function);
+        return false;
+    }
 };
 
 } // namespace hemu

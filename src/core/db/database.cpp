@@ -2,11 +2,11 @@
 
 #include "core/db/accountsetformat.h"
 #include "core/db/refusals.h"
+#include "core/db/sqlite/sqliteconnection.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDriver>
-#include <sqlite3.h>
 #include <utility>
 
 namespace hemu {
@@ -34,63 +34,18 @@ const char *const requiredTables[] = {"psd", "Employees", "UserRoles", "UserInfo
 
 enum class SchemaVerdict { Ours, Foreign, Unreadable };
 
-SchemaVerdict readSchema(sqlite3 *handle)
+SchemaVerdict readSchema(ConnectionBackend &backend)
 {
-    if (!handle)
-        return SchemaVerdict::Unreadable;
     QByteArray names;
     for (const char *t : requiredTables)
         names += (names.isEmpty() ? "'" : ",'") + QByteArray(t) + "'";
     const QByteArray sql = "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (" + names + ")";
-    sqlite3_stmt *stmt = nullptr;
-    SchemaVerdict verdict = SchemaVerdict::Unreadable;
-    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        verdict = sqlite3_column_int(stmt, 0) == int(std::size(requiredTables)) ? SchemaVerdict::Ours : SchemaVerdict::Foreign;
-    sqlite3_finalize(stmt);
-    return verdict;
-}
-
-QString unusableShmText(const QString &path)
-{
-    return QStringLiteral("无法使用套帐文件旁的 %1。").arg(QFileInfo(path).fileName() + QStringLiteral("-shm"));
-}
-
-/// Why SQLite could not open or first read the set, in the user's words.
-QString openFailureText(const QString &path, sqlite3 *handle, const QString &fallback = {})
-{
-    if (!handle)
-        return fallback.trimmed().isEmpty() ? QStringLiteral("无法打开套帐文件。")
-                                            : QStringLiteral("无法打开套帐文件：%1").arg(fallback.trimmed());
-    const int code = sqlite3_extended_errcode(handle);
-    switch (code) {
-    case SQLITE_IOERR_SHMOPEN:
-    case SQLITE_IOERR_SHMSIZE:
-    case SQLITE_IOERR_SHMLOCK:
-    case SQLITE_IOERR_SHMMAP:
-    case SQLITE_READONLY_CANTINIT:
-    case SQLITE_READONLY_CANTLOCK:
-    case SQLITE_READONLY_RECOVERY:
-        return unusableShmText(path);
-    default:
-        break;
-    }
-    switch (code & 0xff) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("套帐文件已损坏。");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return busyText();
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("无法打开套帐文件（没有写入权限或文件夹不可用）。");
-    default:
-        break;
-    }
-    const QString detail = QString::fromUtf8(sqlite3_errmsg(handle));
-    return detail.trimmed().isEmpty() ? QStringLiteral("无法打开套帐文件。") : QStringLiteral("无法打开套帐文件：%1").arg(detail);
+    DbError error;
+    std::unique_ptr<StatementBackend> st = backend.prepare(sql, &error);
+    QVector<Cell> cells;
+    if (!st || st->step(cells) != StatementBackend::Step::Row)
+        return SchemaVerdict::Unreadable;
+    return cells[0].toInteger() == qint64(std::size(requiredTables)) ? SchemaVerdict::Ours : SchemaVerdict::Foreign;
 }
 } // namespace
 
@@ -124,7 +79,7 @@ bool Database::open(const QString &path, QString *error)
     // write then fails without a reason the user could act on.
     const QFileInfo shm(path + QStringLiteral("-shm"));
     if (shm.exists() && !(shm.isFile() && shm.isReadable() && shm.isWritable()))
-        return refuse(unusableShmText(path));
+        return refuse(SqliteConnection::unusableShmText(path));
     bool connected = false;
     QString connectError;
     {
@@ -135,22 +90,31 @@ bool Database::open(const QString &path, QString *error)
         if (!connected)
             connectError = db.lastError().text();
     }
-    if (!connected)
-        return refuse(openFailureText(path, nullptr, connectError));
+    sqlite3 *raw = nullptr;
+    if (connected) {
+        const QVariant v = sql().driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            raw = *static_cast<sqlite3 *const *>(v.constData());
+    }
+    if (!raw)
+        return refuse(SqliteConnection::openFailureText(path, nullptr, connectError));
+    auto connection = std::make_unique<SqliteConnection>(raw);
+    m_sqlite = connection.get();
+    m_backend = std::move(connection);
     m_path = path;
     // Read the schema before changing anything: a damaged or foreign file fails here untouched.
-    SchemaVerdict verdict = readSchema(handle());
+    SchemaVerdict verdict = readSchema(*m_backend);
     if (verdict != SchemaVerdict::Ours)
         return refuse(verdict == SchemaVerdict::Foreign ? probeText(ProbeResult::ForeignSqlite)
-                                                        : openFailureText(path, handle()));
+                                                        : SqliteConnection::openFailureText(path, raw));
     const char *pragmas[] = {
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=FULL",
         "PRAGMA foreign_keys=OFF",
     };
     for (const char *p : pragmas) {
-        if (sqlite3_exec(handle(), p, nullptr, nullptr, nullptr) != SQLITE_OK)
-            return refuse(openFailureText(path, handle()));
+        if (!m_backend->execute(p, nullptr))
+            return refuse(SqliteConnection::openFailureText(path, raw));
     }
     return true;
 }
@@ -160,7 +124,8 @@ void Database::close()
     if (!QSqlDatabase::contains(m_name))
         return;
     finalizeStatements(); // SQLite does not close a connection with a live statement
-    m_handle = nullptr;
+    m_backend.reset();
+    m_sqlite = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -188,48 +153,57 @@ QSqlDatabase Database::sql() const
 
 sqlite3 *Database::handle() const
 {
-    // Asked for by every statement of a posted line: found once per open, not through the
-    // connection registry each time.
-    if (m_handle)
-        return m_handle;
-    if (!isOpen())
-        return nullptr;
-    QVariant v = sql().driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    m_handle = *static_cast<sqlite3 **>(v.data());
-    return m_handle;
+    return m_sqlite ? m_sqlite->handle() : nullptr;
 }
 
-sqlite3_stmt *Database::cachedStatement(const QByteArray &sql)
+DbError Database::closedError()
 {
-    if (sqlite3_stmt *cached = m_statements.value(sql, nullptr))
-        return cached;
-    sqlite3 *h = handle();
-    if (!h)
-        return nullptr;
-    // Statements built at run time must not pile up; none is ever dropped before the close,
-    // since a caller may still hold one.
-    if (m_statements.size() >= 512)
-        return nullptr;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v3(h, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    DbError error;
+    error.kind = DbError::Kind::Other;
+    error.text = QStringLiteral("数据库没有打开。");
+    return error;
+}
+
+StatementBackend *Database::leaseStatement(const QByteArray &sql)
+{
+    StatementBackend *kept = m_statements.value(sql, nullptr);
+    if (!kept) {
+        // Statements built at run time must not pile up; none is ever dropped before the close,
+        // since a caller may still hold one.
+        if (!m_backend || m_statements.size() >= 512)
+            return nullptr;
+        kept = m_backend->prepareKept(sql, nullptr).release();
+        if (!kept)
+            return nullptr;
+        m_statements.insert(sql, kept);
+    } else if (m_lent.contains(kept)) {
+        // A rule running a statement while another reads with the same text.
         return nullptr;
     }
-    m_statements.insert(sql, stmt);
-    return stmt;
+    m_lent.insert(kept);
+    return kept;
+}
+
+void Database::returnStatement(StatementBackend *statement)
+{
+    // One lent before the connection closed is gone with it.
+    if (!m_lent.remove(statement))
+        return;
+    statement->reset();
+    statement->clearBindings();
 }
 
 namespace {
 
 /// The one integer a PRAGMA returns; -1 when it cannot be read.
-qint64 pragmaValue(sqlite3_stmt *stmt)
+qint64 pragmaValue(Database &db, const QByteArray &sql)
 {
-    if (!stmt)
+    StatementBackend *st = db.leaseStatement(sql);
+    if (!st)
         return -1;
-    const qint64 value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_reset(stmt);
+    QVector<Cell> cells;
+    const qint64 value = st->step(cells) == StatementBackend::Step::Row ? cells[0].toInteger() : -1;
+    db.returnStatement(st);
     return value;
 }
 
@@ -237,21 +211,20 @@ qint64 pragmaValue(sqlite3_stmt *stmt)
 
 Database::ContentStamp Database::contentStamp()
 {
-    sqlite3 *h = handle();
-    if (!h || m_depth > 0 || m_reading)
+    if (!m_sqlite || m_depth > 0 || m_reading)
         return {};
     ContentStamp stamp;
-    stamp.dataVersion = pragmaValue(cachedStatement(QByteArrayLiteral("PRAGMA data_version")));
-    stamp.schemaVersion = pragmaValue(cachedStatement(QByteArrayLiteral("PRAGMA schema_version")));
-    stamp.ownChanges = stamp.dataVersion < 0 || stamp.schemaVersion < 0 ? -1 : sqlite3_total_changes64(h);
+    stamp.dataVersion = pragmaValue(*this, QByteArrayLiteral("PRAGMA data_version"));
+    stamp.schemaVersion = pragmaValue(*this, QByteArrayLiteral("PRAGMA schema_version"));
+    stamp.ownChanges = stamp.dataVersion < 0 || stamp.schemaVersion < 0 ? -1 : m_sqlite->totalChanges();
     return stamp;
 }
 
 void Database::finalizeStatements()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_statements))
-        sqlite3_finalize(stmt);
+    qDeleteAll(m_statements);
     m_statements.clear();
+    m_lent.clear();
 }
 
 QSqlQuery Database::query(const QString &text, const QVariantList &params) const
@@ -286,27 +259,27 @@ QVariant Database::scalar(const QString &text, const QVariantList &params) const
 
 bool Database::setBusyTimeout(int milliseconds)
 {
-    sqlite3 *h = handle();
-    return h && sqlite3_busy_timeout(h, milliseconds) == SQLITE_OK;
+    return m_backend && m_backend->setBusyTimeout(milliseconds);
 }
 
 bool Database::control(const QString &text)
 {
     // Every user action begins and ends a transaction: these few texts stay prepared.
-    sqlite3_stmt *stmt = cachedStatement(text.toUtf8());
-    if (!stmt || sqlite3_stmt_busy(stmt)) {
-        QSqlError error;
-        const bool ok = exec(text, {}, &error);
+    const QByteArray utf8 = text.toUtf8();
+    StatementBackend *st = leaseStatement(utf8);
+    if (!st) {
+        DbError error = m_backend ? DbError() : closedError();
+        const bool ok = m_backend && m_backend->execute(utf8, &error);
         if (!ok)
-            m_lastError = error;
+            setLastError(error);
         return ok;
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE)
-        m_lastError = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle())), QSqlError::TransactionError,
-                                QString::number(rc));
-    sqlite3_reset(stmt);
-    return rc == SQLITE_DONE;
+    QVector<Cell> cells;
+    const bool ok = st->step(cells) == StatementBackend::Step::Done;
+    if (!ok)
+        setLastError(st->error());
+    returnStatement(st);
+    return ok;
 }
 
 QSqlError Database::lastError() const
@@ -317,31 +290,47 @@ QSqlError Database::lastError() const
 Database::Soundness Database::checkIntegrity()
 {
     if (m_soundness == Soundness::Unchecked) {
-        sqlite3 *h = handle();
-        sqlite3_stmt *stmt = nullptr;
-        int rc = h ? sqlite3_prepare_v2(h, "PRAGMA quick_check(1)", -1, &stmt, nullptr) : SQLITE_MISUSE;
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            const char *first = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-            m_soundness = qstrcmp(first, "ok") == 0 ? Soundness::Sound : Soundness::Damaged;
-            if (m_soundness == Soundness::Damaged)
-                m_integrityDetail = QString::fromUtf8(first);
-        } else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) {
-            m_soundness = Soundness::Damaged;
-            m_integrityDetail = QString::fromUtf8(sqlite3_errmsg(h));
-        }
-        else if (h)
-            m_lastError = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::TransactionError, QString::number(rc));
-        sqlite3_finalize(stmt);
+        if (m_sqlite)
+            checkFileStructure();
+        else if (m_backend)
+            m_soundness = Soundness::Sound; // a server keeps its own storage sound
     }
     return m_soundness;
+}
+
+void Database::checkFileStructure()
+{
+    DbError error;
+    std::unique_ptr<StatementBackend> st = m_backend->prepare("PRAGMA quick_check(1)", &error);
+    QVector<Cell> cells;
+    const StatementBackend::Step step = st ? st->step(cells) : StatementBackend::Step::Error;
+    if (step == StatementBackend::Step::Row) {
+        const QByteArrayView first = cells[0].bytes();
+        m_soundness = first == "ok" ? Soundness::Sound : Soundness::Damaged;
+        if (m_soundness == Soundness::Damaged)
+            m_integrityDetail = QString::fromUtf8(first);
+        return;
+    }
+    if (st)
+        error = st->error();
+    if (error.kind == DbError::Kind::Damaged) {
+        m_soundness = Soundness::Damaged;
+        m_integrityDetail = error.text;
+    } else {
+        setLastError(error);
+    }
 }
 
 bool Database::soundForWriting()
 {
     if (checkIntegrity() == Soundness::Damaged)
-        m_lastError = QSqlError(QString(), damagedText(), QSqlError::TransactionError, QString::number(SQLITE_CORRUPT));
+    {
+        DbError damaged;
+        damaged.kind = DbError::Kind::Damaged;
+        damaged.engine = m_backend ? m_backend->engine() : DbError::Engine::None;
+        damaged.text = damagedText();
+        setLastError(damaged);
+    }
     return m_soundness == Soundness::Sound;
 }
 

@@ -1,23 +1,30 @@
 #pragma once
 
+#include "core/db/backend.h"
+
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace hemu {
+
+class SqliteConnection;
 
 /**
  * The one connection to an open account set. Opens only files that pass the
  * account-set probe, runs every statement with bound parameters, and hands out
- * transactions that nest as savepoints.
+ * transactions that nest as savepoints. What it asks of the engine goes through its
+ * ConnectionBackend (on a file: SqliteConnection); query() runs on the QtSql connection
+ * kept beside it on the same SQLite handle.
  */
 class Database
 {
@@ -38,13 +45,25 @@ public:
     QString path() const { return m_path; }
     QString connectionName() const { return m_name; }
     QSqlDatabase sql() const;
-    /// The raw SQLite handle under the Qt connection (same library), for the backup API.
+    /// The engine under the open set; nullptr when closed.
+    ConnectionBackend *backend() const { return m_backend.get(); }
+    /// The SQLite handle of an open account-set file, for the tools that work on the file
+    /// itself (the converter, the bench); nullptr when closed.
     sqlite3 *handle() const;
-    /// `sql` prepared on handle() once and kept until the connection closes, for statements
-    /// run again and again (a dataset re-reading one row). The caller resets it after use;
-    /// nullptr when the connection is closed, `sql` does not prepare or enough are kept
-    /// (the caller then prepares its own).
-    sqlite3_stmt *cachedStatement(const QByteArray &sql);
+    /// `sql` prepared once and kept until the connection closes, for statements run again and
+    /// again (a dataset re-reading one row), lent to one user at a time: give it back with
+    /// returnStatement(). nullptr when the connection is closed, `sql` does not prepare, the
+    /// kept one is lent out already or enough are kept (the caller then prepares its own).
+    StatementBackend *leaseStatement(const QByteArray &sql);
+    /// Takes back a statement from leaseStatement(): reset, its bindings cleared.
+    void returnStatement(StatementBackend *statement);
+
+    /// Rows the last INSERT, UPDATE or DELETE run through SqlStatement or exec() changed.
+    qint64 changes() const { return m_backend ? m_backend->changes() : 0; }
+    /// The key the last INSERT gave its row.
+    qint64 lastInsertId() const { return m_backend ? m_backend->lastInsertId() : 0; }
+    /// The error a statement on a closed connection fails with.
+    static DbError closedError();
 
     /// Prepares `sql` and binds `params` positionally. Check `ok` before using the query.
     QSqlQuery query(const QString &sql, const QVariantList &params = {}) const;
@@ -54,7 +73,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
     /// How long a write waits for another program to release the file before it gives up
-    /// with SQLITE_BUSY (the open sets 10 s).
+    /// as busy (the open sets 10 s).
     bool setBusyTimeout(int milliseconds);
     /// Why the last transaction could not begin or commit: the error of the transaction
     /// statement that failed (a write that could not get the file reads "database is locked"),
@@ -114,7 +133,11 @@ private:
     /// Runs a transaction-control statement (BEGIN, COMMIT, SAVEPOINT...).
     bool control(const QString &text);
 
+    /// Runs the structure check of the SQLite file (PRAGMA quick_check).
+    void checkFileStructure();
     void finalizeStatements();
+    /// Remembers `error` as why the transaction statement failed.
+    void setLastError(const DbError &error) { m_lastError = error.toSqlError(); }
 
     QString m_name;
     QString m_path;
@@ -122,8 +145,10 @@ private:
     bool m_reading = false; // a ReadTransaction is open
     Soundness m_soundness = Soundness::Unchecked;
     QString m_integrityDetail;
-    QHash<QByteArray, sqlite3_stmt *> m_statements; // finalized before the connection closes
-    mutable sqlite3 *m_handle = nullptr;            // handle() of the open connection
+    std::unique_ptr<ConnectionBackend> m_backend;
+    SqliteConnection *m_sqlite = nullptr; // m_backend on an account-set file
+    QHash<QByteArray, StatementBackend *> m_statements; // owned; finalized before the connection closes
+    QSet<const StatementBackend *> m_lent;              // kept statements lent out now
     QList<QList<std::function<void()>>> m_rollbackHandlers; // one list per open level
     QList<std::function<void()>> m_afterTransaction;        // run when the outermost ends
     QSqlError m_lastError;

@@ -139,6 +139,21 @@ DbError DbError::fromPg(const PGresult *result, const PGconn *connection)
     return e;
 }
 
+bool DbError::isConstraint() const
+{
+    switch (kind) {
+    case Kind::Unique:
+    case Kind::NotNull:
+    case Kind::Check:
+    case Kind::ForeignKey: return true;
+    default: break;
+    }
+    // SQLite's SQLITE_CONSTRAINT without words that say which; PostgreSQL's class 23.
+    if (engine == Engine::Sqlite)
+        return (code.toInt() & 0xff) == kSqliteConstraint;
+    return engine == Engine::Postgres && code.startsWith(QLatin1String("23"));
+}
+
 QSqlError DbError::toSqlError() const
 {
     if (!failed())

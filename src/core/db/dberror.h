@@ -42,6 +42,9 @@ struct DbError
     QString code;        // the engine's own code: SQLite's result code, PostgreSQL's SQLSTATE
 
     bool failed() const { return kind != Kind::None; }
+    /// A constraint of the schema refused the row: a key, a required column, a check, a
+    /// reference, or one the engine did not name.
+    bool isConstraint() const;
 
     /// Reads a SQLite failure: its (extended) result code and message
     /// ("UNIQUE constraint failed: T.C, T.C", "NOT NULL constraint failed: T.C",

@@ -5,16 +5,20 @@
 
 namespace hemu {
 
+struct DbError;
+
 /**
  * Turns a constraint the database refused into the message the user sees
- * ("代码重复，请重新录入。", ...). Returns an empty string for errors that are not
- * one of the known refusals; the caller then shows the database's own text.
+ * ("代码重复，请重新录入。", ...), from what kind of refusal it was and the table, key
+ * columns or named constraint it concerned, whichever engine raised it. Returns an empty
+ * string for errors that are not one of the known refusals; the caller then shows the
+ * database's own text.
  */
+QString refusalMessage(const DbError &error);
 QString refusalMessage(const QSqlError &error);
-QString refusalMessage(const QString &databaseText);
 
-/// The write could not get the file: another program held it for longer than the busy
-/// timeout (SQLITE_BUSY or SQLITE_LOCKED). Nothing was written.
+/// The write could not get the set: another program held it for longer than the busy
+/// timeout. Nothing was written.
 bool isBusy(const QSqlError &error);
 /// "套帐正被其他用户使用，请稍后再试。"
 QString busyText();

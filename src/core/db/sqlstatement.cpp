@@ -2,109 +2,75 @@
 
 #include "core/db/database.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QSet>
-#include <sqlite3.h>
-
 namespace hemu {
 
-namespace {
-// Kept statements handed to a SqlStatement that still lives: a second one for the same text
-// (a rule that runs a statement while another reads with it) prepares its own.
-QSet<sqlite3_stmt *> &leasedStatements()
-{
-    static QSet<sqlite3_stmt *> leased;
-    return leased;
-}
-} // namespace
-
-SqlStatement::SqlStatement(sqlite3 *db, const QString &sql)
+SqlStatement::SqlStatement(Database &db, const QString &sql)
     : m_db(db)
-{
-    const QByteArray utf8 = sql.toUtf8();
-    m_rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
-}
-
-SqlStatement::SqlStatement(Database &database, const QString &sql)
-    : m_db(database.handle())
 {
     // A row re-read after every posted line should not be parsed again each time.
     const QByteArray utf8 = sql.toUtf8();
-    sqlite3_stmt *kept = database.cachedStatement(utf8);
-    if (kept && !sqlite3_stmt_busy(kept) && !leasedStatements().contains(kept)) {
-        m_stmt = kept;
-        m_kept = true;
-        leasedStatements().insert(kept);
-    } else if (m_db) {
-        m_rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
-    } else {
-        m_rc = SQLITE_MISUSE;
-    }
+    m_st = db.leaseStatement(utf8);
+    if (m_st)
+        return;
+    if (ConnectionBackend *backend = db.backend())
+        m_own = backend->prepare(utf8, &m_error);
+    else
+        m_error = Database::closedError();
+    m_st = m_own.get();
+    m_failed = !m_st;
 }
 
 SqlStatement::~SqlStatement()
 {
-    if (m_kept) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        leasedStatements().remove(m_stmt);
-    } else {
-        sqlite3_finalize(m_stmt);
-    }
+    if (m_st && !m_own)
+        m_db.returnStatement(m_st);
 }
 
 bool SqlStatement::ok() const
 {
-    return m_rc == SQLITE_OK && m_stmt;
+    return m_st && !m_failed;
+}
+
+const Cell &SqlStatement::nullCell()
+{
+    static const Cell null;
+    return null;
 }
 
 int SqlStatement::columnCount() const
 {
-    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+    return m_st ? m_st->columnCount() : 0;
+}
+
+int SqlStatement::parameterCount() const
+{
+    return m_st ? m_st->parameterCount() : 0;
+}
+
+QString SqlStatement::parameterName(int index) const
+{
+    return m_st ? m_st->parameterName(index) : QString();
+}
+
+QString SqlStatement::columnName(int column) const
+{
+    return m_st ? m_st->columnName(column) : QString();
+}
+
+QString SqlStatement::declaredType(int column) const
+{
+    return m_st ? m_st->declaredType(column) : QString();
 }
 
 bool SqlStatement::bind(int index, const QVariant &v)
 {
-    int rc = SQLITE_OK;
-    if (!v.isValid() || v.isNull()) {
-        rc = sqlite3_bind_null(m_stmt, index);
-    } else {
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QDate:
-            rc = bindText(index, v.toDate().toString(Qt::ISODate));
-            break;
-        case QMetaType::QDateTime:
-            rc = bindText(index, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            break;
-        default:
-            rc = bindText(index, v.toString());
-            break;
-        }
-    }
-    if (rc != SQLITE_OK)
-        m_rc = rc;
-    return rc == SQLITE_OK;
+    if (!m_st)
+        return false;
+    if (m_st->bind(index, v))
+        return true;
+    m_error = m_st->error();
+    m_failed = true;
+    return false;
 }
 
 bool SqlStatement::bindAll(const QVariantList &params)
@@ -115,48 +81,36 @@ bool SqlStatement::bindAll(const QVariantList &params)
     return ok;
 }
 
-int SqlStatement::step()
+SqlStatement::Step SqlStatement::step()
 {
-    m_rc = sqlite3_step(m_stmt);
-    return m_rc;
+    if (!m_st)
+        return Step::Error;
+    const Step result = m_st->step(m_cells);
+    if (result != Step::Row)
+        m_cells.resize(0); // nothing to read past the last row
+    return result;
 }
 
 bool SqlStatement::run()
 {
-    while (step() == SQLITE_ROW) {
+    Step result;
+    while ((result = step()) == Step::Row) {
     }
-    return m_rc == SQLITE_DONE;
+    return result == Step::Done;
 }
 
-QVariant SqlStatement::column(int i) const
+void SqlStatement::reset()
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i)),
-                                          sqlite3_column_bytes(m_stmt, i)));
-    case SQLITE_BLOB: {
-        const char *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i)));
-    }
-    default:
-        return QVariant();
-    }
+    if (m_st)
+        m_st->reset();
+    m_cells.resize(0);
 }
 
-QSqlError SqlStatement::error() const
+DbError SqlStatement::dbError() const
 {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-    return QSqlError(QString(), text, QSqlError::StatementError, QString::number(m_rc));
-}
-
-int SqlStatement::bindText(int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (m_failed || !m_st)
+        return m_error;
+    return m_st->error();
 }
 
 } // namespace hemu

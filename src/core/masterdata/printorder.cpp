@@ -8,7 +8,6 @@
 #include "core/filechooser.h"
 #include "core/prompter.h"
 
-#include <sqlite3.h>
 
 namespace hemu::PrintOrder {
 
@@ -43,7 +42,7 @@ bool write(Database &db, const QList<qint64> &ids, ProgressSink &progress, Resul
             r->error = update.error().text();
             return false;
         }
-        if (sqlite3_changes(db.handle()) == 0)
+        if (db.changes() == 0)
             ++r->missing;
         else
             ++r->numbered;

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <sqlite3.h>
 
 using namespace hemu;
 using namespace hemu::test;
@@ -222,10 +221,10 @@ void TestDatasetRows::keptStatementsAreNeverShared()
     SqlStatement outer(books.db, sql);
     SqlStatement inner(books.db, sql);
     QVERIFY(outer.ok() && inner.ok());
-    QVERIFY(outer.handle() != inner.handle());
+    QVERIFY(outer.backend() != inner.backend());
     QVERIFY(outer.bind(1, 5) && inner.bind(1, 1));
-    QCOMPARE(outer.step(), SQLITE_ROW);
-    QCOMPARE(inner.step(), SQLITE_ROW);
+    QVERIFY(outer.next());
+    QVERIFY(inner.next());
     QCOMPARE(outer.column(0).toString(), QStringLiteral("O'Neil"));
     QCOMPARE(inner.column(0).toString(), QStringLiteral("Apple"));
     // Many different texts: past the connection's share they are prepared one by one, and
@@ -233,7 +232,7 @@ void TestDatasetRows::keptStatementsAreNeverShared()
     for (int i = 0; i < 600; ++i) {
         SqlStatement st(books.db, QStringLiteral("SELECT %1 + ?").arg(i));
         QVERIFY(st.ok() && st.bind(1, 1));
-        QCOMPARE(st.step(), SQLITE_ROW);
+        QVERIFY(st.next());
         QCOMPARE(st.column(0).toInt(), i + 1);
     }
 }
