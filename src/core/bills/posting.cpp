@@ -4,7 +4,6 @@
 #include "core/db/sqlstatement.h"
 #include "core/db/database.h"
 
-
 namespace hemu::Posting {
 
 QString cannotUpdateGoodsText(int goodId)

@@ -11,7 +11,6 @@
 #include "core/db/database.h"
 #include "core/prompter.h"
 
-
 namespace hemu {
 
 namespace {

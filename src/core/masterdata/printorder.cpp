@@ -8,7 +8,6 @@
 #include "core/filechooser.h"
 #include "core/prompter.h"
 
-
 namespace hemu::PrintOrder {
 
 namespace {

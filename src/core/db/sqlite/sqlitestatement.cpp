@@ -28,11 +28,6 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_stmt);
 }
 
-bool SqliteStatement::isBusy() const
-{
-    return m_stmt && sqlite3_stmt_busy(m_stmt);
-}
-
 void SqliteStatement::fail(int rc)
 {
     m_rc = rc;

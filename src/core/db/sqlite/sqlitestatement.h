@@ -22,8 +22,6 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     bool ok() const { return m_stmt != nullptr; }
-    /// The statement is between its first step and its reset: another caller must not use it.
-    bool isBusy() const;
 
     bool bind(int index, const QVariant &v) override;
     int parameterCount() const override;
