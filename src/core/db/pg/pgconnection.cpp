@@ -48,9 +48,10 @@ namespace {
 // apart from the two-number keys the numbering triggers lock with.
 constexpr qint64 kWriteLockKey = 0x48454D5553455421;
 
-// Transaction control and settings cannot be prepared on the server, and a failed prepare
-// would abandon the open transaction: they are refused here, before the server sees them.
-bool preparable(const QByteArray &sql)
+// Transaction control and settings are run as plain commands, not kept: the opening of a write
+// transaction is several commands, which the server does not prepare, and a failed prepare
+// would abandon an open transaction.
+bool keepable(const QByteArray &sql)
 {
     static const QRegularExpression control(QStringLiteral(R"(^\s*(BEGIN|START|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|SET|VACUUM)\b)"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -76,16 +77,21 @@ bool PgConnection::setBusyTimeout(int milliseconds)
     return true;
 }
 
-std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, DbError *error)
+std::unique_ptr<StatementBackend> PgConnection::prepareKept(const QByteArray &sql, DbError *error)
 {
-    if (!preparable(sql)) {
+    if (!keepable(sql)) {
         if (error) {
             error->kind = DbError::Kind::Other;
             error->engine = DbError::Engine::Postgres;
-            error->text = QStringLiteral("not a statement the server prepares");
+            error->text = QStringLiteral("transaction control is not kept prepared");
         }
         return {};
     }
+    return prepare(sql, error);
+}
+
+std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, DbError *error)
+{
     auto prepared = m_session->prepare(sql, error);
     if (!prepared)
         return {};

@@ -20,6 +20,9 @@ public:
 
     DbError::Engine engine() const override { return DbError::Engine::Postgres; }
     std::unique_ptr<StatementBackend> prepare(const QByteArray &sql, DbError *error) override;
+    /// As prepare(), but transaction control and settings are refused (Database then runs
+    /// them as plain commands).
+    std::unique_ptr<StatementBackend> prepareKept(const QByteArray &sql, DbError *error) override;
     /// BEGIN ISOLATION LEVEL READ COMMITTED, the busy timeout as the lock timeout, and the
     /// set's one write lock (an advisory lock held to the end of the transaction).
     QByteArray beginWriteText() const override;
