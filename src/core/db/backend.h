@@ -125,6 +125,14 @@ public:
     /// Gives back free space and refreshes the planner's figures (VACUUM, ANALYZE).
     virtual bool compact(DbError *error) = 0;
 
+    /// The statement text that opens the outermost write transaction: it waits (up to the
+    /// busy timeout) until no other program writes to the set, then holds the set for writing
+    /// until it commits or rolls back. SQLite's BEGIN IMMEDIATE.
+    virtual QByteArray beginWriteText() const { return QByteArrayLiteral("BEGIN IMMEDIATE"); }
+    /// The statement text that opens a transaction that only reads: one consistent view of
+    /// the set, no lock that keeps others from writing.
+    virtual QByteArray beginReadText() const { return QByteArrayLiteral("BEGIN DEFERRED"); }
+
     /// How long a write waits for another program to finish its own before it fails as Busy.
     /// False where the engine has no such setting.
     virtual bool setBusyTimeout(int milliseconds)

@@ -1,7 +1,10 @@
 #include "core/db/database.h"
 
 #include "core/db/accountsetformat.h"
+#include "core/db/backenddriver.h"
+#include "core/db/pg/serverset.h"
 #include "core/db/refusals.h"
+#include "core/db/serverlink.h"
 #include "core/db/sqlite/sqliteconnection.h"
 
 #include <QAtomicInt>
@@ -68,6 +71,8 @@ bool Database::open(const QString &path, QString *error)
         close();
         return false;
     };
+    if (ServerLink::isLink(path))
+        return openServerSet(path, error);
     const ProbeResult probe = probeAccountSet(path);
     if (probe != ProbeResult::Ok)
         return refuse(probeText(probe));
@@ -119,11 +124,36 @@ bool Database::open(const QString &path, QString *error)
     return true;
 }
 
+bool Database::openServerSet(const QString &path, QString *error)
+{
+    std::unique_ptr<pg::PgConnection> connection = pg::openServerSet(path, error);
+    if (!connection)
+        return false;
+    m_backend = std::move(connection);
+    m_path = path;
+    // QtSql's queries run on the same connection, through a driver over it; the Qt
+    // connection owns the driver, the connection stays ours.
+    auto driver = new BackendSqlDriver(m_backend.get());
+    m_driver = driver;
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        close();
+        return false;
+    }
+    setBusyTimeout(10000);
+    return true;
+}
+
 void Database::close()
 {
     if (!QSqlDatabase::contains(m_name))
         return;
     finalizeStatements(); // SQLite does not close a connection with a live statement
+    if (m_driver)
+        m_driver->detach(); // its queries end before the connection under them
+    m_driver = nullptr;
     m_backend.reset();
     m_sqlite = nullptr;
     {
@@ -275,7 +305,10 @@ bool Database::control(const QString &text)
         return ok;
     }
     QVector<Cell> cells;
-    const bool ok = st->step(cells) == StatementBackend::Step::Done;
+    StatementBackend::Step step;
+    while ((step = st->step(cells)) == StatementBackend::Step::Row) {
+    }
+    const bool ok = step == StatementBackend::Step::Done;
     if (!ok)
         setLastError(st->error());
     returnStatement(st);
@@ -339,7 +372,7 @@ bool Database::begin()
     m_lastError = QSqlError();
     if (m_depth == 0 && !soundForWriting())
         return false;
-    const QString text = m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+    const QString text = m_depth == 0 ? QString::fromUtf8(m_backend->beginWriteText())
                                       : QStringLiteral("SAVEPOINT sp%1").arg(m_depth);
     if (!control(text))
         return false;
@@ -446,7 +479,7 @@ ReadTransaction::ReadTransaction(Database &db)
         return;
     }
     // A deferred transaction takes its snapshot at the first read and no lock beyond it.
-    m_began = m_ok = m_db.control(QStringLiteral("BEGIN DEFERRED"));
+    m_began = m_ok = m_db.m_backend && m_db.control(QString::fromUtf8(m_db.m_backend->beginReadText()));
     m_db.m_reading = m_began;
 }
 

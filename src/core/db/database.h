@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,6 +19,7 @@ struct sqlite3;
 namespace hemu {
 
 class SqliteConnection;
+class BackendSqlDriver;
 
 /**
  * The one connection to an open account set. Opens only files that pass the
@@ -133,6 +135,8 @@ private:
     /// Runs a transaction-control statement (BEGIN, COMMIT, SAVEPOINT...).
     bool control(const QString &text);
 
+    /// Opens the server set the link file at `path` names.
+    bool openServerSet(const QString &path, QString *error);
     /// Runs the structure check of the SQLite file (PRAGMA quick_check).
     void checkFileStructure();
     void finalizeStatements();
@@ -147,6 +151,7 @@ private:
     QString m_integrityDetail;
     std::unique_ptr<ConnectionBackend> m_backend;
     SqliteConnection *m_sqlite = nullptr; // m_backend on an account-set file
+    QPointer<BackendSqlDriver> m_driver;  // the Qt connection's driver on a server set
     QHash<QByteArray, StatementBackend *> m_statements; // owned; finalized before the connection closes
     QSet<const StatementBackend *> m_lent;              // kept statements lent out now
     QList<QList<std::function<void()>>> m_rollbackHandlers; // one list per open level

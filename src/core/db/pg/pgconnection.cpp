@@ -5,6 +5,8 @@
 #include "core/db/pg/pgstatement.h"
 #include "core/db/schemamodel.h"
 
+#include <QRegularExpression>
+
 namespace hemu::pg {
 
 namespace {
@@ -40,6 +42,54 @@ PgConnection::~PgConnection()
     m_session->close();
 }
 
+namespace {
+
+// The key of the one advisory lock every write transaction on a set takes ("HEMU" "SET!"),
+// apart from the two-number keys the numbering triggers lock with.
+constexpr qint64 kWriteLockKey = 0x48454D5553455421;
+
+// Transaction control and settings are run as plain commands, not kept: the opening of a write
+// transaction is several commands, which the server does not prepare, and a failed prepare
+// would abandon an open transaction.
+bool keepable(const QByteArray &sql)
+{
+    static const QRegularExpression control(QStringLiteral(R"(^\s*(BEGIN|START|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|SET|VACUUM)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return !control.match(QString::fromUtf8(sql)).hasMatch();
+}
+
+} // namespace
+
+QByteArray PgConnection::beginWriteText() const
+{
+    return "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = " + QByteArray::number(m_busyTimeout)
+           + "; SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriteLockKey) + ")";
+}
+
+QByteArray PgConnection::beginReadText() const
+{
+    return "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+}
+
+bool PgConnection::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = qMax(1, milliseconds); // 0 would mean waiting for ever
+    return true;
+}
+
+std::unique_ptr<StatementBackend> PgConnection::prepareKept(const QByteArray &sql, DbError *error)
+{
+    if (!keepable(sql)) {
+        if (error) {
+            error->kind = DbError::Kind::Other;
+            error->engine = DbError::Engine::Postgres;
+            error->text = QStringLiteral("transaction control is not kept prepared");
+        }
+        return {};
+    }
+    return prepare(sql, error);
+}
+
 std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, DbError *error)
 {
     auto prepared = m_session->prepare(sql, error);
@@ -50,7 +100,17 @@ std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, D
 
 bool PgConnection::execute(const QByteArray &sql, DbError *error)
 {
-    return m_session->execute(sql, error);
+    if (m_session->execute(sql, error))
+        return true;
+    // A BEGIN whose lock was not granted leaves its transaction open but abandoned: the
+    // caller sees no transaction begun, so none stays open.
+    static const QRegularExpression begin(QStringLiteral(R"(^\s*(BEGIN|START)\b)"), QRegularExpression::CaseInsensitiveOption);
+    if (m_session->isOpen() && PQtransactionStatus(m_session->handle()) == PQTRANS_INERROR
+        && begin.match(QString::fromUtf8(sql)).hasMatch()) {
+        DbError ignored;
+        m_session->execute("ROLLBACK", &ignored);
+    }
+    return false;
 }
 
 QString PgConnection::quoteIdentifier(const QString &name) const

@@ -20,6 +20,15 @@ public:
 
     DbError::Engine engine() const override { return DbError::Engine::Postgres; }
     std::unique_ptr<StatementBackend> prepare(const QByteArray &sql, DbError *error) override;
+    /// As prepare(), but transaction control and settings are refused (Database then runs
+    /// them as plain commands).
+    std::unique_ptr<StatementBackend> prepareKept(const QByteArray &sql, DbError *error) override;
+    /// BEGIN ISOLATION LEVEL READ COMMITTED, the busy timeout as the lock timeout, and the
+    /// set's one write lock (an advisory lock held to the end of the transaction).
+    QByteArray beginWriteText() const override;
+    /// BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY.
+    QByteArray beginReadText() const override;
+    bool setBusyTimeout(int milliseconds) override;
     bool execute(const QByteArray &sql, DbError *error) override;
     qint64 changes() const override { return m_session->changes; }
     qint64 lastInsertId() const override { return m_session->lastInsertId; }
@@ -43,6 +52,7 @@ private:
 
     std::shared_ptr<PgSession> m_session;
     QString m_conninfo;
+    int m_busyTimeout = 10000; // milliseconds
 };
 
 } // namespace hemu::pg
