@@ -1,19 +1,56 @@
 #include "support/testsupport.h"
 
 #include "core/db/accountsetfiles.h"
+#include "core/db/serverlink.h"
+#include "support/pgtestdatabase.h"
 
 #include <QFile>
 #include <QtTest>
+#include <cstdlib>
 
 namespace hemu::test {
+
+bool onServer()
+{
+    static const bool server = qEnvironmentVariable("HEMU_TEST_BACKEND") == QLatin1String("pg");
+    return server;
+}
+
+namespace {
+
+// A server run without a server cannot test anything: it ends the process with ctest's skip
+// code (a failure under CI=true) before the first test makes a set.
+void requireServer()
+{
+    static const bool checked = [] {
+        QString why;
+        if (!PgTestServer::available(&why))
+            std::exit(PgTestServer::cannotRun(why));
+        return true;
+    }();
+    Q_UNUSED(checked);
+}
+
+} // namespace
 
 TempAccountSet::TempAccountSet()
 {
     m_path = m_dir.filePath(QStringLiteral("books.xb"));
     QString error;
+    if (onServer()) {
+        requireServer();
+        m_server = std::make_unique<PgTestDatabase>();
+        if (!m_server->isValid())
+            qFatal("cannot create test database: %s", qPrintable(m_server->error()));
+        if (!ServerLink(m_server->conninfo()).write(m_path, &error))
+            qFatal("cannot write test link file: %s", qPrintable(error));
+        return;
+    }
     if (!AccountSetFiles::createBlank(m_path, &error))
         qFatal("cannot create test account set: %s", qPrintable(error));
 }
+
+TempAccountSet::~TempAccountSet() = default;
 
 QByteArray fileBytes(const QString &path)
 {

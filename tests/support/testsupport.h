@@ -3,14 +3,25 @@
 #include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace hemu::test {
 
-/** A temporary folder holding a blank account set, removed with the object. */
+class PgTestDatabase;
+
+/// Whether this run keeps its account sets on the throwaway PostgreSQL server
+/// (HEMU_TEST_BACKEND=pg, set by the `_pg` twin of a test) instead of in files.
+bool onServer();
+
+/**
+ * A temporary folder holding a blank account set, removed with the object. On a server run
+ * the set is a database of its own on the throwaway server, and path() is the link file to it.
+ */
 class TempAccountSet
 {
 public:
     TempAccountSet();
+    ~TempAccountSet();
     QString path() const { return m_path; }
     QString dir() const { return m_dir.path(); }
     /// A path in the same temporary folder.
@@ -19,6 +30,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    std::unique_ptr<PgTestDatabase> m_server; // on a server run
 };
 
 /// Whole content of a file, for byte-for-byte comparisons.
@@ -36,3 +48,10 @@ inline QString exact(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 } // namespace hemu::test
+
+/// Skips the running test function on a server run, saying why (a case about the file itself).
+#define HEMU_SKIP_ON_SERVER(why)                                                                                        \
+    do {                                                                                                                \
+        if (hemu::test::onServer())                                                                                     \
+            QSKIP(why);                                                                                                 \
+    } while (false)
