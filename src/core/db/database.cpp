@@ -194,6 +194,11 @@ DbError Database::closedError()
     return error;
 }
 
+QString Database::quoteIdentifier(const QString &name) const
+{
+    return m_backend ? m_backend->quoteIdentifier(name) : quotedIdentifier(name);
+}
+
 StatementBackend *Database::leaseStatement(const QByteArray &sql)
 {
     StatementBackend *kept = m_statements.value(sql, nullptr);
