@@ -194,6 +194,11 @@ DbError Database::closedError()
     return error;
 }
 
+QString Database::quoteIdentifier(const QString &name) const
+{
+    return m_backend ? m_backend->quoteIdentifier(name) : quotedIdentifier(name);
+}
+
 StatementBackend *Database::leaseStatement(const QByteArray &sql)
 {
     StatementBackend *kept = m_statements.value(sql, nullptr);
@@ -202,7 +207,8 @@ StatementBackend *Database::leaseStatement(const QByteArray &sql)
         // since a caller may still hold one.
         if (!m_backend || m_statements.size() >= 512)
             return nullptr;
-        kept = m_backend->prepareKept(sql, nullptr).release();
+        DbError ignored; // the caller prepares its own and reports that one's error
+        kept = m_backend->prepareKept(sql, &ignored).release();
         if (!kept)
             return nullptr;
         m_statements.insert(sql, kept);
