@@ -202,7 +202,10 @@ StatementBackend *Database::leaseStatement(const QByteArray &sql)
         // since a caller may still hold one.
         if (!m_backend || m_statements.size() >= 512)
             return nullptr;
-        kept = m_backend->prepareKept(sql, nullptr).release();
+        // A text that does not prepare is left to the caller, which prepares its own and
+        // reports why.
+        DbError ignored;
+        kept = m_backend->prepareKept(sql, &ignored).release();
         if (!kept)
             return nullptr;
         m_statements.insert(sql, kept);
