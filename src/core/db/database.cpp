@@ -194,6 +194,11 @@ DbError Database::closedError()
     return error;
 }
 
+QString Database::quoteIdentifier(const QString &name) const
+{
+    return m_backend ? m_backend->quoteIdentifier(name) : quotedIdentifier(name);
+}
+
 StatementBackend *Database::leaseStatement(const QByteArray &sql)
 {
     StatementBackend *kept = m_statements.value(sql, nullptr);
@@ -202,9 +207,7 @@ StatementBackend *Database::leaseStatement(const QByteArray &sql)
         // since a caller may still hold one.
         if (!m_backend || m_statements.size() >= 512)
             return nullptr;
-        // A text that does not prepare is left to the caller, which prepares its own and
-        // reports why.
-        DbError ignored;
+        DbError ignored; // the caller prepares its own and reports that one's error
         kept = m_backend->prepareKept(sql, &ignored).release();
         if (!kept)
             return nullptr;

@@ -150,6 +150,18 @@ QStringList PgConnection::primaryKey(const QString &table, DbError *error)
                         table, error);
 }
 
+QList<ConnectionBackend::Column> PgConnection::tableInfo(const QString &table, DbError *error)
+{
+    QList<Column> columns = ConnectionBackend::tableInfo(table, error);
+    if (const SchemaModel::Table *declared = SchemaModel::builtin().table(table)) {
+        for (Column &c : columns) {
+            if (const SchemaModel::Column *column = declared->column(c.name))
+                c.declaredType = column->type;
+        }
+    }
+    return columns;
+}
+
 bool PgConnection::snapshotTo(const QString &path, DbError *error)
 {
     std::unique_ptr<PgConnection> reader = open(m_conninfo, error);
