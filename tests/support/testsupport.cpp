@@ -1,13 +1,10 @@
 #include "support/testsupport.h"
 
 #include "core/db/accountsetfiles.h"
-#include "core/db/database.h"
 #include "core/db/serverlink.h"
 #include "support/pgtestdatabase.h"
 
 #include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 #include <cstdlib>
 
@@ -69,21 +66,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
-}
-
-QString rowsText(Database &db, const QString &sql)
-{
-    QSqlQuery q = db.query(sql);
-    if (!q.exec())
-        qFatal("test query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values.append(q.value(c).toString());
-        rows.append(values.join(QLatin1Char(':')));
-    }
-    return rows.join(QLatin1Char(' '));
 }
 
 } // namespace hemu::test

@@ -5,10 +5,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace hemu {
-class Database;
-}
-
 namespace hemu::test {
 
 class PgTestDatabase;
@@ -41,11 +37,6 @@ private:
 QByteArray fileBytes(const QString &path);
 /// Writes `bytes` to `path`, replacing it.
 void writeBytes(const QString &path, const QByteArray &bytes);
-
-/// The rows `sql` reads on `db`, each as its values joined by ':' (NULL as nothing), the rows
-/// joined by ' ': one text to compare whatever engine holds the set (no engine's own
-/// aggregate of texts, no engine's own way of writing a number as text).
-QString rowsText(Database &db, const QString &sql);
 
 } // namespace hemu::test
 

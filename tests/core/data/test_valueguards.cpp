@@ -9,6 +9,7 @@
 #include "core/filechooser.h"
 #include "core/format/datetext.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 
 #include <QtTest>
 
@@ -265,7 +266,7 @@ void TestValueGuards::userDeletes()
     QVERIFY(psd->locate("UserID", 3));
     QVERIFY(psd->remove().isRefused());
     QCOMPARE(books.prompter.lastText(), MasterGuard::lastAdministratorText());
-    QCOMPARE(test::rowsText(db, "SELECT UserID FROM psd ORDER BY UserID"), QString("2 3"));
+    QCOMPARE(test::rowsText(db, "SELECT UserID FROM psd ORDER BY UserID"), QString("2,3"));
 }
 
 void TestValueGuards::goodsCountersFollowTheBills_data()

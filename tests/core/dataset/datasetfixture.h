@@ -4,6 +4,7 @@
 
 #include "core/dataset/dataset.h"
 #include "core/db/database.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QSqlQuery>
@@ -55,6 +56,7 @@ public:
 
     QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db.scalar(sql, params); }
 
+    /// The rows `sql` reads as one text, the same on either engine (test::rowsText).
     QString rowsText(const QString &sql) { return test::rowsText(db, sql); }
 
     TempAccountSet set;
