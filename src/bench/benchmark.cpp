@@ -243,35 +243,12 @@ bool Benchmark::measurePost(QString *error)
         return ok;
     };
 
-    const QList<int> assortment = m_generator.assortment(cust);
     QList<double> ours, raw;
     // A post takes a millisecond or less: many runs keep one slow fsync out of the median.
-    const int runs = qMin(qMax(31, 3 * m_size.runs), int(assortment.size()));
-    for (int run = 0; run < runs; ++run) {
-        const int good = assortment[run];
-        const double price = db.scalar(QStringLiteral("SELECT SellPrice FROM Goods WHERE GoodID = ?"), {good}).toDouble();
-        const double qty = double(1 + run % 7);
-        DatasetError e;
-        auto viaTabData = [&] {
-            ours << timeMs([&] { e = enterLine(*lines, good, qty, price); });
-        };
-        bool rawOk = true;
-        auto viaRaw = [&] { raw << timeMs([&] { rawOk = rawPost(good, qty, price); }); };
-        // Alternate which goes first, so that neither always meets a warmer cache.
-        if (run % 2) {
-            viaRaw();
-            viaTabData();
-        } else {
-            viaTabData();
-            viaRaw();
-        }
-        if (!datasetOk(e, QStringLiteral("posting a line"), error))
-            return false;
-        if (!rawOk) {
-            *error = QStringLiteral("raw posting failed: ") + QString::fromUtf8(sqlite3_errmsg(h));
-            return false;
-        }
-    }
+    const int runs = qMax(31, 3 * m_size.runs);
+    if (!timePostedLines(db, *lines, m_generator.assortment(cust), runs, rawPost,
+                         [h] { return QString::fromUtf8(sqlite3_errmsg(h)); }, &ours, &raw, error))
+        return false;
     const double ourTotal = header->value(QStringLiteral("SumMoney")).toDouble();
     const double rawTotal = db.scalar(QStringLiteral("SELECT SumMoney FROM DiaoBoDan WHERE TabID = ?"), {rawBill}).toDouble();
     if (ourTotal != rawTotal) {

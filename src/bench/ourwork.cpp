@@ -4,6 +4,9 @@
 #include "core/data/tabdata.h"
 #include "core/dataset/dataset.h"
 #include "core/db/database.h"
+#include "bench/generator.h"
+#include "bench/plainread.h"
+#include "core/filechooser.h"
 #include "core/prompter.h"
 
 #include <QSqlQuery>
@@ -68,6 +71,44 @@ DatasetError enterLine(Dataset &lines, int goods, double qty, double price)
     if (e.ok())
         e = lines.post();
     return e;
+}
+
+bool timePostedLines(Database &db, Dataset &lines, const QList<int> &assortment, int runs, const RawPost &rawPost,
+                     const RawPostError &rawError, QList<double> *ours, QList<double> *raw, QString *error)
+{
+    for (int run = 0; run < runs && run < assortment.size(); ++run) {
+        const int good = assortment[run];
+        const double price = db.scalar(QStringLiteral("SELECT SellPrice FROM Goods WHERE GoodID = ?"), {good}).toDouble();
+        const double qty = double(1 + run % 7);
+        DatasetError e;
+        bool rawOk = true;
+        auto viaModules = [&] { *ours << timeMs([&] { e = enterLine(lines, good, qty, price); }); };
+        auto viaRaw = [&] { *raw << timeMs([&] { rawOk = rawPost(good, qty, price); }); };
+        if (run % 2) {
+            viaRaw();
+            viaModules();
+        } else {
+            viaModules();
+            viaRaw();
+        }
+        if (!datasetOk(e, QStringLiteral("posting a line"), error))
+            return false;
+        if (!rawOk) {
+            *error = QStringLiteral("raw posting failed: ") + rawError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool timeRecalc(TabData &tab, Database &db, QList<double> *ours, Counters *counters, QString *error)
+{
+    NullProgress quiet;
+    bool ok = true;
+    *ours << timeMs([&] { ok = tab.RecalcTotals(periodStart(), periodEnd(), quiet, error); });
+    if (ok)
+        *counters = readCounters(db);
+    return ok;
 }
 
 Counters readCounters(Database &db)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace hemu {
@@ -45,6 +46,21 @@ bool enterDeliveryBill(TabData &tab, int customer, const QString &day, QString *
 /// Enters one line on a bill's detail dataset as the bill window does: append, goods, quantity,
 /// price, post.
 DatasetError enterLine(Dataset &lines, int goods, double qty, double price);
+
+/// The raw side of posting a line: false on failure, with what failed from RawPostError.
+using RawPost = std::function<bool(int goods, double qty, double price)>;
+using RawPostError = std::function<QString()>;
+/**
+ * Posts one line of each of the first `runs` goods of `assortment` through `lines` (a bill's
+ * detail dataset, as entered) and through `rawPost`, alternating which goes first so that
+ * neither always meets a warmer cache; the times of each go to `ours` and `raw`.
+ */
+bool timePostedLines(Database &db, Dataset &lines, const QList<int> &assortment, int runs, const RawPost &rawPost,
+                     const RawPostError &rawError, QList<double> *ours, QList<double> *raw, QString *error);
+
+/// TabData::RecalcTotals over the generated year, timed into `ours`; the counters it left go
+/// to `counters`.
+bool timeRecalc(TabData &tab, Database &db, QList<double> *ours, QHash<QString, QList<double>> *counters, QString *error);
 
 /// Every movement counter of both stock tables by row ("G12", "C12/5"), with the customer
 /// rows' opening quantity: what a recalculation writes.

@@ -101,15 +101,13 @@ bool Benchmark::measureRecalc(QString *error)
         return true;
     };
 
-    NullProgress quiet;
     QList<double> ours, raw, perKindRaw;
     QString difference;
     for (int run = 0; run < m_size.runs; ++run) {
-        bool ok = true;
-        ours << timeMs([&] { ok = m_modules.tab->RecalcTotals(periodStart(), periodEnd(), quiet, error); });
-        if (!ok)
+        Counters ourCounters;
+        if (!timeRecalc(*m_modules.tab, db, &ours, &ourCounters, error))
             return false;
-        const Counters ourCounters = readCounters(db);
+        bool ok = true;
         for (const bool merged : {true, false}) {
             (merged ? raw : perKindRaw) << timeMs([&] {
                 ok = merged ? rawRecalc(fewestPrepared, dayAfterStart, dayAfterEnd) : rawRecalc(perKindPrepared, start, end);

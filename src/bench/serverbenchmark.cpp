@@ -177,33 +177,11 @@ bool ServerBenchmark::measurePost(QString *error)
         return ok;
     };
 
-    Dataset *lines = tab.DiaoBoMx;
-    const QList<int> assortment = m_generator.assortment(cust);
     QList<double> ours, rawTimes;
-    const int runs = qMin(qMax(31, 3 * m_size.runs), int(assortment.size()));
-    for (int run = 0; run < runs; ++run) {
-        const int good = assortment[run];
-        const double price = db.scalar(QStringLiteral("SELECT SellPrice FROM Goods WHERE GoodID = ?"), {good}).toDouble();
-        const double qty = double(1 + run % 7);
-        DatasetError e;
-        bool rawOk = true;
-        auto viaModules = [&] { ours << timeMs([&] { e = enterLine(*lines, good, qty, price); }); };
-        auto viaRaw = [&] { rawTimes << timeMs([&] { rawOk = rawPost(good, qty, price); }); };
-        // Alternate which goes first, so that neither always meets a warmer cache.
-        if (run % 2) {
-            viaRaw();
-            viaModules();
-        } else {
-            viaModules();
-            viaRaw();
-        }
-        if (!datasetOk(e, QStringLiteral("posting a line"), error))
-            return false;
-        if (!rawOk) {
-            *error = QStringLiteral("raw posting failed: ") + rawError;
-            return false;
-        }
-    }
+    const int runs = qMax(31, 3 * m_size.runs);
+    if (!timePostedLines(db, *tab.DiaoBoMx, m_generator.assortment(cust), runs, rawPost, [&] { return rawError; }, &ours,
+                         &rawTimes, error))
+        return false;
     const double ourTotal = tab.DiaoBo->value(QStringLiteral("SumMoney")).toDouble();
     const double rawTotal = db.scalar(QStringLiteral("SELECT SumMoney FROM DiaoBoDan WHERE TabID = ?"), {rawBill}).toDouble();
     if (ourTotal != rawTotal) {
@@ -276,15 +254,13 @@ bool ServerBenchmark::measureRecalc(QString *error)
         return ok;
     };
 
-    NullProgress quiet;
     QList<double> ours, raw;
     QString difference;
     for (int run = 0; run < m_size.runs; ++run) {
-        bool ok = true;
-        ours << timeMs([&] { ok = m_modules.tab->RecalcTotals(periodStart(), periodEnd(), quiet, error); });
-        if (!ok)
+        Counters ourCounters;
+        if (!timeRecalc(*m_modules.tab, db, &ours, &ourCounters, error))
             return false;
-        const Counters ourCounters = readCounters(db);
+        bool ok = true;
         raw << timeMs([&] { ok = rawRecalc(); });
         if (!ok) {
             *error = QStringLiteral("raw recomputation failed: ") + rawError;
