@@ -3,6 +3,8 @@
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
 #include "core/db/embeddedfiles.h"
+#include "core/db/refusals.h"
+#include "core/db/serverlink.h"
 #include "core/db/sqlite/sqlitefiles.h"
 
 #include <QDir>
@@ -238,8 +240,30 @@ QString compactScratchName()
     return QStringLiteral("tmp.xb");
 }
 
+namespace {
+
+bool compactServerSet(const QString &link, QString *error)
+{
+    Database db;
+    QString openError;
+    if (!db.open(link, &openError)) {
+        setError(error, openError);
+        return false;
+    }
+    DbError failure;
+    if (db.backend()->compact(&failure))
+        return true;
+    const QString refusal = refusalMessage(failure);
+    setError(error, refusal.isEmpty() ? failure.text : refusal);
+    return false;
+}
+
+} // namespace
+
 bool compact(const QString &path, QString *error)
 {
+    if (ServerLink::isLink(path))
+        return compactServerSet(path, error);
     const QString source = QFileInfo(path).absoluteFilePath();
     const QString target = QFileInfo(source).absolutePath() + QLatin1Char('/') + compactScratchName();
     if (QFileInfo::exists(target)) {

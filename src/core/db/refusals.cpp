@@ -56,6 +56,8 @@ QString refusalMessage(const DbError &error)
 {
     if (error.kind == DbError::Kind::Busy)
         return busyText();
+    if (error.kind == DbError::Kind::ConnectionLost)
+        return connectionLostText();
     for (const Refusal &r : refusals) {
         if (matches(r, error))
             return QString::fromUtf8(r.message);
@@ -76,6 +78,11 @@ bool isBusy(const QSqlError &error)
 QString busyText()
 {
     return QStringLiteral("套帐正被其他用户使用，请稍后再试。");
+}
+
+QString connectionLostText()
+{
+    return QStringLiteral("与服务器的连接已断开，这一步操作没有保存。");
 }
 
 } // namespace hemu

@@ -22,5 +22,8 @@ QString refusalMessage(const QSqlError &error);
 bool isBusy(const QSqlError &error);
 /// "套帐正被其他用户使用，请稍后再试。"
 QString busyText();
+/// The connection to the server set was lost in the middle of an action: what the action
+/// wrote was not kept.
+QString connectionLostText();
 
 } // namespace hemu
