@@ -143,10 +143,8 @@ void AccountSetShell::checkBeforeOpening(const QString &path)
         m_prompter.warning(QStringLiteral("恢复备份失败：%1").arg(error));
 }
 
-bool AccountSetShell::restoreBackup(const QString &backupPath)
+bool AccountSetShell::restoreAllowed()
 {
-    if (!AccSetOpen)
-        return false;
     if (m_base.CurRoleID() != 0) {
         m_prompter.warning(QStringLiteral("只有系统管理员才能恢复备份。"));
         return false;
@@ -155,6 +153,13 @@ bool AccountSetShell::restoreBackup(const QString &backupPath)
         m_prompter.warning(BackupStore::serverRestoreText());
         return false;
     }
+    return true;
+}
+
+bool AccountSetShell::restoreBackup(const QString &backupPath)
+{
+    if (!AccSetOpen || !restoreAllowed())
+        return false;
     if (!m_prompter.question(QStringLiteral("用备份“%1”替换当前套帐吗？\n当前套帐会先另存到备份文件夹，恢复后需要重新登录。")
                                  .arg(QFileInfo(backupPath).fileName())))
         return false;

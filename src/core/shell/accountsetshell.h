@@ -59,6 +59,9 @@ public:
     /// (the set as it was is copied into the backup folder first) and opens it again through
     /// the login. System administrators only. True when the set was replaced.
     bool restoreBackup(const QString &backupPath);
+    /// Whether the open set may be replaced by a backup: by a system administrator, and never
+    /// a server set (whose data the other PCs share). Says why not.
+    bool restoreAllowed();
     bool SaveDlgCanClose(const QString &fileName);
     void ApplyDisplayFormat();
     /// After the first open at start-up: reads the stored format and applies it if set.
