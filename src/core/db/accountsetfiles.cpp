@@ -26,6 +26,13 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+/// The refusal's message where there is one (a lost server, a busy set), else the engine's words.
+QString userText(const DbError &failure)
+{
+    const QString refusal = refusalMessage(failure);
+    return refusal.isEmpty() ? failure.text : refusal;
+}
+
 bool syncPath(const QString &path, bool directory)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
@@ -199,7 +206,7 @@ bool copyOpen(const Database &source, const QString &dest, QString *error)
     }
     DbError failure;
     if (!backend->snapshotTo(scratch.path(), &failure)) {
-        setError(error, failure.text);
+        setError(error, userText(failure));
         return false;
     }
     // The scratch file was made private; the copy gets the permissions of the set it copies.
@@ -253,8 +260,7 @@ bool compactServerSet(const QString &link, QString *error)
     DbError failure;
     if (db.backend()->compact(&failure))
         return true;
-    const QString refusal = refusalMessage(failure);
-    setError(error, refusal.isEmpty() ? failure.text : refusal);
+    setError(error, userText(failure));
     return false;
 }
 
