@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "core/db/database.h"
+#include "core/db/schemamodel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,18 +15,50 @@ namespace hemu::cli {
 
 namespace {
 
+bool onServer(const Database &db)
+{
+    return db.backend()->engine() != DbError::Engine::Sqlite;
+}
+
 /// The table's own spelling, or empty when there is no such table (names are case-insensitive).
+/// A server set holds the tables of the schema.
 QString tableName(Database &db, const QString &name)
 {
+    if (onServer(db)) {
+        const SchemaModel::Table *t = SchemaModel::builtin().table(name);
+        return t ? t->name : QString();
+    }
     return db.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE "
                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
                      {name})
         .toString();
 }
 
+/// The server's key order, the same as the file's: the table's integer key, else its unique
+/// keys in the order they were made and then the hidden row identity (entry order).
+QString serverKeyOrder(Database &db, const QString &table)
+{
+    const SchemaModel &schema = SchemaModel::builtin();
+    const SchemaModel::Table *t = schema.table(table);
+    const ConnectionBackend &engine = *db.backend();
+    if (t && t->integerKey >= 0)
+        return engine.quoteIdentifier(t->columns[t->integerKey].name);
+    QStringList key;
+    for (const SchemaModel::Index &index : schema.indexes()) {
+        if (index.unique && index.table.compare(table, Qt::CaseInsensitive) == 0) {
+            for (const QString &column : index.columns)
+                key << engine.quoteIdentifier(column);
+        }
+    }
+    key << QStringLiteral("rowid");
+    return key.join(QStringLiteral(", "));
+}
+
 /// Key order: the primary key where there is one, else the unique key, else entry order.
 QString keyOrder(Database &db, const QString &table)
 {
+    if (onServer(db))
+        return serverKeyOrder(db, table);
     QStringList pk;
     QSqlQuery q = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table});
     if (q.exec())
@@ -96,7 +129,7 @@ int exportTable(const QString &file, const QString &table, const QString &format
     // One snapshot, written out only once it has been read to its end: a scan that stops at
     // a damaged page is an error, never a shorter table.
     ReadTransaction snapshot(db);
-    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(name, keyOrder(db, name)));
+    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db.backend()->quoteIdentifier(name), keyOrder(db, name)));
     if (!snapshot.isActive() || !q.exec())
         return fail(QStringLiteral("cannot read %1: %2").arg(name, q.lastError().text()));
     const QSqlRecord record = q.record();

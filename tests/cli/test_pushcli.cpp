@@ -153,6 +153,17 @@ void TestPushCli::snapshotOfThePushedSetHoldsTheSameTables()
     const QString positions = QStringLiteral("SELECT group_concat(name || '=' || seq) FROM "
                                              "(SELECT name, seq FROM sqlite_sequence WHERE seq > 0 ORDER BY name)");
     QCOMPARE(snapshot.scalar(positions).toString(), original.scalar(positions).toString());
+
+    // What a user exports reads the same from the file, the server set and its snapshot.
+    for (const SchemaModel::Table &table : SchemaModel::builtin().tables()) {
+        const CliOutput fromFile = runCli({QStringLiteral("export"), books, table.name});
+        QVERIFY2(fromFile.code == 0, qPrintable(fromFile.err));
+        for (const QString &other : {link, back}) {
+            const CliOutput exported = runCli({QStringLiteral("export"), other, table.name.toLower()});
+            QVERIFY2(exported.code == 0, qPrintable(exported.err));
+            QVERIFY2(exported.out == fromFile.out, qPrintable(table.name + QLatin1Char(' ') + other));
+        }
+    }
 }
 
 void TestPushCli::newRowsAreNumberedPastThePushedOnes()

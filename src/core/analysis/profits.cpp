@@ -85,12 +85,13 @@ QString Profits::profitsSql()
 
 QString Profits::allProfitSql()
 {
-    // Sales that add up to 0 have no margin: the division gives NULL, shown as 0.
+    // Sales that add up to 0 have no margin: the division by NULL gives NULL, shown as 0 (a
+    // server would refuse to divide by 0).
     return QStringLiteral("SELECT sum(g.SoldMny) AS AllSoldMny, sum(g.Sold) AS AllSoldQty, "
                           "avg(a.CostAvgPrice) AS AvgCostPrice, "
                           "sum(g.Sold * a.CostAvgPrice) AS AllCostMny, "
                           "sum(g.SoldMny) - sum(g.Sold * a.CostAvgPrice) AS AllProfit, "
-                          "(sum(g.SoldMny) - sum(g.Sold * a.CostAvgPrice)) / sum(g.SoldMny) AS proRate "
+                          "(sum(g.SoldMny) - sum(g.Sold * a.CostAvgPrice)) / nullif(sum(g.SoldMny), 0) AS proRate "
                           "FROM Goods g INNER JOIN GoodsAvgPrice a ON g.GoodID = a.GoodID "
                           "WHERE g.SoldMny <> 0");
 }

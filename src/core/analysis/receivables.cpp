@@ -27,17 +27,20 @@ Receivables::Receivables(Database &db, QObject *parent)
 namespace {
 
 // The customer stock is read through its customer index, customer by customer (the customers
-// joined after it), so that the totals come out grouped and the lines in order as they are
-// read, and a page stops reading when it is full.
-QString totalsSql(const QString &where, const QString &tail)
+// joined after it: a CROSS JOIN keeps that order on the file, with the join condition in the
+// WHERE clause so that a server reads the same text), so that the totals come out grouped and
+// the lines in order as they are read, and a page stops reading when it is full.
+QString totalsSql(const QString &condition, const QString &tail)
 {
     // The counters are NOT NULL, so the sums need no NULL handling.
-    return QStringLiteral("SELECT g.CustID, c.CustName, sum(g.PrevOnHandMny + g.HandIncMny - g.SoldMny) AS smny "
-                          "FROM GoodsInCusts g CROSS JOIN Customers c ON g.CustID = c.CustID %1"
+    // The name is one per customer; max() takes it without grouping by it (a server would
+    // have it in the GROUP BY, which the file would then sort for).
+    return QStringLiteral("SELECT g.CustID, max(c.CustName) AS CustName, sum(g.PrevOnHandMny + g.HandIncMny - g.SoldMny) AS smny "
+                          "FROM GoodsInCusts g CROSS JOIN Customers c WHERE g.CustID = c.CustID%1 "
                           "GROUP BY g.CustID "
                           "HAVING sum(g.PrevOnHandMny + g.HandIncMny - g.SoldMny) <> 0 "
                           "ORDER BY g.CustID%2")
-        .arg(where, tail);
+        .arg(condition, tail);
 }
 
 QString linesSql(const QString &condition, const QString &tail)
@@ -45,9 +48,9 @@ QString linesSql(const QString &condition, const QString &tail)
     return QStringLiteral("SELECT g.CustID, c.CustName, g.GoodID, d.Description, u.Unit, "
                           "g.PrevOnHand + g.HandInc - g.Sold AS OnHand, "
                           "g.PrevOnHandMny + g.HandIncMny - g.SoldMny AS OnHandMny "
-                          "FROM GoodsInCusts g CROSS JOIN Customers c ON g.CustID = c.CustID "
+                          "FROM GoodsInCusts g CROSS JOIN Customers c "
                           "INNER JOIN Goods d ON g.GoodID = d.GoodID INNER JOIN Units u ON d.UnitID = u.UnitID "
-                          "WHERE g.PrevOnHand + g.HandInc - g.Sold <> 0%1 "
+                          "WHERE g.CustID = c.CustID AND g.PrevOnHand + g.HandInc - g.Sold <> 0%1 "
                           "ORDER BY g.CustID, g.GoodID%2")
         .arg(condition, tail);
 }
@@ -81,7 +84,7 @@ void Receivables::readInPages(int linesPage, int totalsPage)
 {
     m_pages = true;
     m_linesPage = linesPage;
-    qSumDue->setSql(totalsSql(QStringLiteral("WHERE g.CustID > :AfterCust "), QStringLiteral(" LIMIT :PageSize")));
+    qSumDue->setSql(totalsSql(QStringLiteral(" AND g.CustID > :AfterCust"), QStringLiteral(" LIMIT :PageSize")));
     qSumDue->setPagedRead(totalsPage, [](Dataset &ds, const QVariantList &last) {
         ds.setParam(QStringLiteral("AfterCust"), after(ds, last, "CustID"));
     });

@@ -43,6 +43,7 @@ void Dataset::setTableName(const QString &table)
 {
     m_table = table;
     m_quotedTable.clear();
+    m_rowKey.clear();
 }
 
 void Dataset::setExcludedColumns(const QStringList &columns)

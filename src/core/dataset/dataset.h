@@ -24,11 +24,11 @@
 // and calculated fields; these fields and their settings stay until clearFields(). Once any
 // data field is declared, only declared columns are read, in declaration order.
 //
-// Writes: post() writes at once (INSERT, or UPDATE of the changed columns, by the hidden
-// rowid) inside a Transaction on the dataset's Database. An open Transaction is joined as a
-// savepoint, so a rule can post a row, change counters and post a total in one unit; if
-// that outer transaction is rolled back the in-memory rows are put back as they were. A
-// failed post leaves the dataset in edit/insert state with the user's values and the
+// Writes: post() writes at once (INSERT, or UPDATE of the changed columns, by the row's
+// identity: its rowKey() value) inside a Transaction on the dataset's Database. An open
+// Transaction is joined as a savepoint, so a rule can post a row, change counters and post
+// a total in one unit; if that outer transaction is rolled back the in-memory rows are put
+// back as they were. A failed post leaves the dataset in edit/insert state with the user's values and the
 // stored rows untouched. In batch mode post() only changes memory; applyUpdates() writes
 // all pending changes in one transaction.
 
@@ -147,6 +147,10 @@ public:
     // ---- source and options (set while closed) ---------------------------------------
     void setTableName(const QString &table);
     QString tableName() const { return m_table; }
+    /// The column that identifies a row of the table, as SQL names it: the table's integer
+    /// key (quoted), or `rowid` for a table without one. On a file the key is the rowid
+    /// itself; on a server set only the tables without an integer key have a `rowid`.
+    QString rowKey() const;
     /// Table columns left out when every column is taken ("all columns but VendorID").
     void setExcludedColumns(const QStringList &columns);
     /// Statement of a command or query dataset; `:Name` and `?` parameters are bound.
@@ -337,7 +341,8 @@ public:
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark &bookmark);
     bool bookmarkValid(const Bookmark &bookmark) const;
-    /// The hidden SQLite rowid of the current row (0 for none or a row not yet written).
+    /// The identity of the current row, its rowKey() value (0 for none or a row not yet
+    /// written). Every "rowid" of this interface is such an identity.
     qint64 currentRowid() const;
     qint64 rowidAt(int row) const;
     bool locateRowid(qint64 rowid);
@@ -578,6 +583,7 @@ private:
     mutable QString m_columnList;      // columnList(), built when first needed
     mutable QStringList m_quotedColumns;
     mutable QString m_quotedTable;
+    mutable QString m_rowKey;
     QVector<int> m_sourceColumn;       // stored column -> statement column (queries)
     QVector<bool> m_inferType;         // stored column whose type comes from the data
     int m_columnCount = 0;

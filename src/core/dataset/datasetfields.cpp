@@ -365,8 +365,11 @@ DatasetError Dataset::initFields()
             m_rowidAliasColumn = f->m_column;
     }
     m_columnCount = int(m_columnNames.size());
+    // Names are quoted as the connection's engine reads them: the set may be another now.
     m_columnList.clear();
     m_quotedColumns.clear();
+    m_quotedTable.clear();
+    m_rowKey.clear();
     // A lookup shows its result field's type (a float lookup takes the number format).
     for (auto &f : m_fields) {
         if (!f->isLookup() || f->m_typeExplicit || !f->m_lookupDataset)

@@ -5,6 +5,7 @@
 #include "core/dataset/datasetrows.h"
 #include "core/db/sqlstatement.h"
 #include "core/db/database.h"
+#include "core/db/schemamodel.h"
 
 #include <QMetaMethod>
 #include <QSet>
@@ -231,7 +232,7 @@ QStringList Dataset::quotedColumns() const
     if (m_quotedColumns.size() != m_columnNames.size()) {
         m_quotedColumns.clear();
         for (const QString &c : m_columnNames)
-            m_quotedColumns.append(quoted(c));
+            m_quotedColumns.append(m_db.quoteIdentifier(c));
     }
     return m_quotedColumns;
 }
@@ -239,8 +240,18 @@ QStringList Dataset::quotedColumns() const
 QString Dataset::quotedTable() const
 {
     if (m_quotedTable.isEmpty())
-        m_quotedTable = quoted(m_table);
+        m_quotedTable = m_db.quoteIdentifier(m_table);
     return m_quotedTable;
+}
+
+QString Dataset::rowKey() const
+{
+    if (m_rowKey.isEmpty()) {
+        const SchemaModel::Table *table = SchemaModel::builtin().table(m_table);
+        m_rowKey = table && table->integerKey >= 0 ? m_db.quoteIdentifier(table->columns[table->integerKey].name)
+                                                   : QStringLiteral("rowid");
+    }
+    return m_rowKey;
 }
 
 DatasetError Dataset::readRows(const QString &where, const QVariantList &params, std::vector<Row *> *rows)
@@ -252,12 +263,11 @@ DatasetError Dataset::readRows(const QString &where, const QVariantList &params,
         return makeRows(rows);
     QString sql;
     if (table) {
-        sql = QStringLiteral("SELECT rowid,%1 FROM %2").arg(columnList(), quotedTable());
-        if (m_columnNames.isEmpty())
-            sql = QStringLiteral("SELECT rowid FROM %1").arg(quotedTable());
+        sql = m_columnNames.isEmpty() ? QStringLiteral("SELECT %1 FROM %2").arg(rowKey(), quotedTable())
+                                      : QStringLiteral("SELECT %1,%2 FROM %3").arg(rowKey(), columnList(), quotedTable());
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where;
-        sql += QStringLiteral(" ORDER BY rowid");
+        sql += QStringLiteral(" ORDER BY ") + rowKey();
     } else {
         sql = m_sql;
     }
@@ -344,7 +354,7 @@ QString Dataset::masterWhere() const
 {
     QStringList parts;
     for (const QString &d : m_detailFields)
-        parts.append(quoted(d) + QStringLiteral(" = ?"));
+        parts.append(m_db.quoteIdentifier(d) + QStringLiteral(" = ?"));
     return parts.join(QStringLiteral(" AND "));
 }
 
@@ -461,7 +471,7 @@ DatasetError Dataset::refreshRows(const QList<qint64> &requested)
             marks.append(QStringLiteral("?"));
             params.append(rowids[i]);
         }
-        QString where = QStringLiteral("rowid IN (%1)").arg(marks.join(QLatin1Char(',')));
+        QString where = QStringLiteral("%1 IN (%2)").arg(rowKey(), marks.join(QLatin1Char(',')));
         if (!detailWhere.isEmpty()) {
             where += QStringLiteral(" AND ") + detailWhere;
             params += key;

@@ -72,13 +72,6 @@ struct Dataset::Snapshot
 
 namespace datasetrows {
 
-inline QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
 inline bool isNullValue(const QVariant &v)
 {
     return !v.isValid() || v.isNull();

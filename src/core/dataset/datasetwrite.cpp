@@ -321,7 +321,7 @@ DatasetError Dataset::writeRow(qint64 rowid, const RowValues &values, const QVec
         QStringList sets;
         for (const QString &c : columns)
             sets.append(c + QStringLiteral("=?"));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quotedTable(), sets.join(QLatin1Char(',')));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(quotedTable(), sets.join(QLatin1Char(',')), rowKey());
         params.append(rowid);
     }
     // Straight on the library with the connection's kept statement: a line is posted again
@@ -378,7 +378,7 @@ DatasetError Dataset::checkStoredRow(const Row *row) const
     }
     if (columns.isEmpty())
         return {};
-    SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(columns.join(QLatin1Char(',')), quotedTable()));
+    SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(columns.join(QLatin1Char(',')), quotedTable(), rowKey()));
     const SqlStatement::Step rc = st.ok() && st.bind(1, row->rowid) ? st.step() : SqlStatement::Step::Error;
     if (rc == SqlStatement::Step::Done)
         return conflictError();
@@ -411,8 +411,8 @@ DatasetError Dataset::resolveConflict(const DatasetError &error, qint64 rowid, b
 
 DatasetError Dataset::readBackRow(qint64 rowid, RowValues *values, QSqlError *sqlError) const
 {
-    const QString cols = m_columnNames.isEmpty() ? QStringLiteral("rowid") : columnList();
-    SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols, quotedTable()));
+    const QString cols = m_columnNames.isEmpty() ? rowKey() : columnList();
+    SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(cols, quotedTable(), rowKey()));
     if (!st.ok() || !st.bind(1, rowid)) {
         *sqlError = st.error();
         return DatasetError(DatasetError::Code::Database, QStringLiteral("读取“%1”失败：%2").arg(m_name, sqlError->databaseText()),
@@ -431,7 +431,7 @@ DatasetError Dataset::readBackRow(qint64 rowid, RowValues *values, QSqlError *sq
 
 DatasetError Dataset::deleteStoredRow(qint64 rowid) const
 {
-    SqlStatement del(m_db, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quotedTable()));
+    SqlStatement del(m_db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quotedTable(), rowKey()));
     if (del.ok() && del.bind(1, rowid) && del.run())
         return {};
     const QSqlError err = del.error();

@@ -61,6 +61,13 @@ QList<ConnectionBackend::Column> ConnectionBackend::tableInfo(const QString &tab
     return columns;
 }
 
+QString quotedIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QVariant Cell::toVariant() const
 {
     switch (type) {

@@ -42,6 +42,9 @@ struct Cell
     QVariant toVariant() const;
 };
 
+/// `name` in double quotes, a double quote in it doubled: an identifier as standard SQL quotes it.
+QString quotedIdentifier(const QString &name);
+
 /**
  * A prepared statement on one engine. Calls into it are made once per statement, per bound
  * parameter and per row, never per column: step() fills every cell of the row it reaches.

@@ -205,6 +205,11 @@ DbError Database::closedError()
     return error;
 }
 
+QString Database::quoteIdentifier(const QString &name) const
+{
+    return m_backend ? m_backend->quoteIdentifier(name) : quotedIdentifier(name);
+}
+
 StatementBackend *Database::leaseStatement(const QByteArray &sql)
 {
     StatementBackend *kept = m_statements.value(sql, nullptr);
@@ -213,7 +218,7 @@ StatementBackend *Database::leaseStatement(const QByteArray &sql)
         // since a caller may still hold one.
         if (!m_backend || m_statements.size() >= 512)
             return nullptr;
-        DbError ignored; // the caller prepares its own and reads the error from there
+        DbError ignored; // the caller prepares its own and reports that one's error
         kept = m_backend->prepareKept(sql, &ignored).release();
         if (!kept)
             return nullptr;

@@ -66,6 +66,9 @@ public:
     qint64 lastInsertId() const { return m_backend ? m_backend->lastInsertId() : 0; }
     /// The error a statement on a closed connection fails with.
     static DbError closedError();
+    /// `name` (a table or column as schema.sql spells it) quoted as the open engine reads it:
+    /// on a server set the name is folded as the server keeps it. Standard quoting when closed.
+    QString quoteIdentifier(const QString &name) const;
 
     /// Prepares `sql` and binds `params` positionally. Check `ok` before using the query.
     QSqlQuery query(const QString &sql, const QVariantList &params = {}) const;

@@ -448,7 +448,7 @@ GoodsSelection menuSelection(StockReport report, std::optional<qint64> category)
 
 std::unique_ptr<RecordSource> goodsRows(Database &db, const GoodsSelection &selection)
 {
-    QString where = QStringLiteral("1");
+    QString where = QStringLiteral("true");
     if (selection.category)
         where += QStringLiteral(" AND g.CataID = :cata");
     if (selection.skipIdle)

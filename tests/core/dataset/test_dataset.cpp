@@ -813,9 +813,7 @@ void TestDataset::batchApplyAndCancel()
     QVERIFY(gic.remove().ok());
     QVERIFY(gic.applyUpdates().ok());
     QVERIFY(!gic.updatesPending());
-    QCOMPARE(m_books->scalar("SELECT group_concat(GoodID || ':' || HandInc || ':' || Sold, ' ') FROM "
-                             "(SELECT * FROM GoodsInCusts ORDER BY GoodID)").toString(),
-             QString("1:9.0:0.0 3:0.0:0.0"));
+    QCOMPARE(m_books->rowsText("SELECT GoodID, HandInc, Sold FROM GoodsInCusts ORDER BY GoodID"), QString("1:9:0 3:0:0"));
     QVERIFY(gic.locate("GoodID", 3));
     QVERIFY(gic.currentRowid() > 0); // the new row knows its rowid now
     QCOMPARE(gic.fieldByName("HandInc").value(), QVariant(0.0)); // the table's default, read back

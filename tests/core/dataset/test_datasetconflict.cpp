@@ -48,8 +48,9 @@ void TestDatasetConflict::staleRow()
     Database other;
     QVERIFY(other.open(books.set.path()));
     QVERIFY(other.exec(otherChange));
-    const QString before = books.scalar("SELECT group_concat(GoodID || ':' || Description || ':' || CostPrice || ':' || "
-                                        "coalesce(HardOrder, '')) FROM Goods").toString();
+    const QString goodsRows = "SELECT GoodID, Description, CostPrice, HardOrder FROM Goods ORDER BY GoodID";
+    const QString before = books.rowsText(goodsRows);
+    QVERIFY(!before.isEmpty());
 
     DatasetError e;
     if (write == "edit") {
@@ -64,9 +65,7 @@ void TestDatasetConflict::staleRow()
     if (refused) {
         QVERIFY(e.isReported());
         QCOMPARE(goods.state(), Dataset::State::Browse);
-        QCOMPARE(books.scalar("SELECT group_concat(GoodID || ':' || Description || ':' || CostPrice || ':' || "
-                              "coalesce(HardOrder, '')) FROM Goods").toString(),
-                 before);
+        QCOMPARE(books.rowsText(goodsRows), before);
         // The view shows the row as the file holds it now, or no longer shows it.
         const QVariant stored = books.scalar("SELECT CostPrice FROM Goods WHERE GoodID = 1");
         QCOMPARE(goods.locate("GoodID", 1), stored.isValid());

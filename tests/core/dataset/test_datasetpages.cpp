@@ -136,7 +136,7 @@ void TestDatasetPages::refreshKeepsWhatWasRead()
 void TestDatasetPages::aKeyThatDoesNotMoveEndsTheReading()
 {
     // The statement ignores where it is told to go on: each page would be the first again.
-    QueryDataset stuck(books->db, "qStuck", "SELECT GoodID FROM Goods WHERE :After IS NOT NULL ORDER BY GoodID LIMIT :PageSize");
+    QueryDataset stuck(books->db, "qStuck", "SELECT GoodID FROM Goods WHERE CAST(:After AS BIGINT) IS NOT NULL ORDER BY GoodID LIMIT :PageSize");
     pageByGoods(stuck, 2);
     QVERIFY(stuck.open().ok());
     QVERIFY(stuck.fetchAll().ok());
@@ -146,10 +146,11 @@ void TestDatasetPages::aKeyThatDoesNotMoveEndsTheReading()
 
 void TestDatasetPages::aFailedPageKeepsTheRowsRead()
 {
-    // The page after goods item 4 fails in the library (an integer overflow).
+    // The page after goods item 4 fails in the engine (an integer overflow; worked out from a
+    // column, so that no engine works it out while it prepares the statement).
     QueryDataset failing(books->db, "qFailing",
                          "SELECT GoodID FROM Goods WHERE GoodID > :After "
-                         "AND CASE WHEN :After = 4 THEN abs(-9223372036854775808) ELSE 1 END "
+                         "AND CASE WHEN :After = 4 THEN abs(GoodID * 0 + CAST(-9223372036854775808 AS BIGINT)) ELSE 1 END = 1 "
                          "ORDER BY GoodID LIMIT :PageSize");
     pageByGoods(failing, 4);
     QVERIFY(failing.open().ok());

@@ -98,6 +98,7 @@ void TestDatasetRows::storedValuesKeepTheirTypes()
     QFETCH(QString, literal);
     QFETCH(int, type);
     QFETCH(QString, text);
+    HEMU_SKIP_ON_SERVER("a server column holds values of its declared type only");
     DatasetBooks books;
     // A BLOB column keeps whatever type each value was written with.
     books.exec(QStringLiteral("INSERT INTO Catalogs (CataID, Catalog, Picture) VALUES (1, 'x', %1)").arg(literal));
@@ -376,7 +377,7 @@ void TestDatasetRows::readAgainOnlyWhenChanged()
         break;
     }
     case Since::NewTable:
-        books.exec(QStringLiteral("CREATE TABLE Scratch (x)"));
+        books.exec(QStringLiteral("CREATE TABLE Scratch (x INTEGER)"));
         break;
     case Since::OtherParameter:
         list.setParam(QStringLiteral("low"), 2);
@@ -389,13 +390,19 @@ void TestDatasetRows::readAgainOnlyWhenChanged()
         QCOMPARE(list.value(QStringLiteral("Unit")), QVariant(QStringLiteral("桶")));
         break;
     }
+    // A server set has no content stamp: its views are read again every time, and only
+    // what they show can be checked there.
+    const bool stamped = !test::onServer();
     QSignalSpy resets(&list, &Dataset::rowsReset);
     QVERIFY(list.refreshIfChanged().ok());
-    QCOMPARE(resets.count(), readAgain ? 1 : 0);
+    if (stamped)
+        QCOMPARE(resets.count(), readAgain ? 1 : 0);
     QCOMPARE(test::column(list, QStringLiteral("Unit")), units);
     // Read now: asked again with nothing written since, the rows stay.
     QVERIFY(list.refreshIfChanged().ok());
-    QCOMPARE(resets.count(), readAgain ? 1 : 0);
+    if (stamped)
+        QCOMPARE(resets.count(), readAgain ? 1 : 0);
+    QCOMPARE(test::column(list, QStringLiteral("Unit")), units);
 }
 
 QTEST_GUILESS_MAIN(TestDatasetRows)
@@ -467,8 +474,8 @@ void TestDatasetRows::staleViewReadOnNextUse()
         QCOMPARE(goods.value(QStringLiteral("HandInc")).toInt(), 10);
         QVERIFY(goods.setValue(QStringLiteral("Description"), QStringLiteral("Apple 1L")).ok());
         QVERIFY(goods.post().ok());
-        QCOMPARE(books.scalar(QStringLiteral("SELECT HandInc || Description FROM Goods WHERE GoodID = 1")).toString(),
-                 QStringLiteral("10.0Apple 1L"));
+        QCOMPARE(books.rowsText(QStringLiteral("SELECT HandInc, Description FROM Goods WHERE GoodID = 1")),
+                 QStringLiteral("10:Apple 1L"));
     } else if (use == QLatin1String("refresh")) {
         QVERIFY(goods.refresh().ok());
     } else {

@@ -325,6 +325,10 @@ void TestPgBackend::placeholdersInQuotesAndComments()
     QCOMPARE(statement->parameterName(1), QString(":id"));
     QCOMPARE(statement->parameterName(2), QString(":unit"));
     QVERIFY(!statement->bind(3, 1));
+    // A caller that asks for no error text (a kept statement) gets nothing for SQL the server
+    // rejects, and the connection goes on.
+    QVERIFY(!m_pg->connection()->prepareKept("SELECT nonsense FROM", nullptr));
+    QVERIFY(m_pg->connection()->prepare("SELECT 1", &error));
 }
 
 void TestPgBackend::manyRowsReadWhileOtherStatementsRun()

@@ -98,8 +98,7 @@ std::unique_ptr<StatementBackend> PgConnection::prepareKept(const QByteArray &sq
 
 std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, DbError *error)
 {
-    DbError unread;
-    auto prepared = m_session->prepare(sql, error ? error : &unread);
+    auto prepared = m_session->prepare(sql, error);
     if (!prepared)
         return {};
     return std::make_unique<PgStatement>(m_session, std::move(prepared));
@@ -155,6 +154,18 @@ QStringList PgConnection::primaryKey(const QString &table, DbError *error)
                         "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisprimary "
                         "ORDER BY array_position(i.indkey::int2[], a.attnum)",
                         table, error);
+}
+
+QList<ConnectionBackend::Column> PgConnection::tableInfo(const QString &table, DbError *error)
+{
+    QList<Column> columns = ConnectionBackend::tableInfo(table, error);
+    if (const SchemaModel::Table *declared = SchemaModel::builtin().table(table)) {
+        for (Column &c : columns) {
+            if (const SchemaModel::Column *column = declared->column(c.name))
+                c.declaredType = column->type;
+        }
+    }
+    return columns;
 }
 
 bool PgConnection::snapshotTo(const QString &path, DbError *error)

@@ -37,6 +37,9 @@ public:
     QString quoteIdentifier(const QString &name) const override;
     QStringList tableColumns(const QString &table, DbError *error) override;
     QStringList primaryKey(const QString &table, DbError *error) override;
+    /// The server's columns, each with the type schema.sql declares for it (the server's own
+    /// types are its translation of those).
+    QList<Column> tableInfo(const QString &table, DbError *error) override;
     /// Reads the set in one repeatable-read transaction of a connection of its own and writes
     /// it into a copy of the blank account-set file.
     bool snapshotTo(const QString &path, DbError *error) override;

@@ -190,6 +190,9 @@ QString PgSession::tableNamed(Oid table)
 
 std::shared_ptr<const PreparedStatement> PgSession::prepare(const QByteArray &sql, DbError *error)
 {
+    DbError unasked; // a caller that only needs to know whether it prepared
+    if (!error)
+        error = &unasked;
     if (!m_connection) {
         *error = closedError();
         return {};

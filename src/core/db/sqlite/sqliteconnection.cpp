@@ -97,9 +97,7 @@ qint64 SqliteConnection::totalChanges() const
 
 QString SqliteConnection::quoteIdentifier(const QString &name) const
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return quotedIdentifier(name);
 }
 
 bool SqliteConnection::readTableInfo(const QString &table, QList<Column> *columns, QStringList *key, DbError *error)
