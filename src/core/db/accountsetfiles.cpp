@@ -26,9 +26,11 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-/// The refusal's message where there is one (a lost server, a busy set), else the engine's words.
+/// A lost server or a busy set in the user's words, else the engine's own.
 QString userText(const DbError &failure)
 {
+    if (failure.kind == DbError::Kind::ConnectionLost)
+        return connectionLostText();
     const QString refusal = refusalMessage(failure);
     return refusal.isEmpty() ? failure.text : refusal;
 }

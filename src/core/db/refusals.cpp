@@ -56,8 +56,6 @@ QString refusalMessage(const DbError &error)
 {
     if (error.kind == DbError::Kind::Busy)
         return busyText();
-    if (error.kind == DbError::Kind::ConnectionLost)
-        return connectionLostText();
     for (const Refusal &r : refusals) {
         if (matches(r, error))
             return QString::fromUtf8(r.message);
@@ -82,7 +80,7 @@ QString busyText()
 
 QString connectionLostText()
 {
-    return QStringLiteral("与服务器的连接已断开，这一步操作没有保存。");
+    return QStringLiteral("与服务器的连接已断开，这一步没有完成。");
 }
 
 } // namespace hemu

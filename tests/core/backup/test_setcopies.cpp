@@ -6,13 +6,13 @@
 #include "core/db/database.h"
 #include "core/db/dberror.h"
 #include "core/db/pg/pgconnection.h"
-#include "core/db/refusals.h"
 #include "core/db/serverlink.h"
 #include "core/db/sqlite/sqlitefiles.h"
 #include "core/db/sqlstatement.h"
 #include "core/filechooser.h"
 #include "core/prompter.h"
 #include "core/shell/accountsetshell.h"
+#include "support/books.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -62,6 +62,18 @@ std::unique_ptr<pg::PgConnection> adminConnection(const QString &link)
     return connection;
 }
 
+/// Ends, from `admin`, every other connection to its database (the program's own); true when
+/// it ended at least one.
+bool terminateOthers(pg::PgConnection &admin)
+{
+    DbError error;
+    auto st = admin.prepare("SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
+                            "WHERE datname = current_database() AND pid <> pg_backend_pid()",
+                            &error);
+    QVector<Cell> cells;
+    return st && st->step(cells) == StatementBackend::Step::Row && cells[0].toInteger() >= 1;
+}
+
 /// The program's modules on one set, with the shell's commands, as after a login.
 struct Shell
 {
@@ -97,6 +109,7 @@ private slots:
     void restoreNeverOverwritesAServerSet();
     void lostConnectionClosesTheSetAndKeepsWhatWasCommitted_data();
     void lostConnectionClosesTheSetAndKeepsWhatWasCommitted();
+    void lostConnectionWhilePostingABillLineWritesNothingOfIt();
 
 private:
     QTemporaryDir m_settings;
@@ -270,15 +283,7 @@ void TestSetCopies::lostConnectionClosesTheSetAndKeepsWhatWasCommitted()
     }
     auto admin = adminConnection(set.path());
     QVERIFY(admin);
-    DbError error;
-    auto terminate = [&] {
-        // Every other connection to the set's database: the program's own.
-        auto st = admin->prepare("SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
-                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()",
-                                 &error);
-        QVector<Cell> cells;
-        return st && st->step(cells) == StatementBackend::Step::Row && cells[0].toInteger() >= 1;
-    };
+    auto terminate = [&] { return terminateOthers(*admin); };
 
     if (metBy == "commit") {
         Transaction t(s.db());
@@ -287,7 +292,6 @@ void TestSetCopies::lostConnectionClosesTheSetAndKeepsWhatWasCommitted()
         QVERIFY(terminate());
         QVERIFY(!t.commit());
         QCOMPARE(DbError::of(s.db().lastError()).kind, DbError::Kind::ConnectionLost);
-        QCOMPARE(refusalMessage(s.db().lastError()), connectionLostText());
     } else if (metBy == "statement") {
         QVERIFY(terminate());
         SqlStatement read(s.db(), QStringLiteral("SELECT count(*) FROM Goods"));
@@ -312,6 +316,43 @@ void TestSetCopies::lostConnectionClosesTheSetAndKeepsWhatWasCommitted()
     QVERIFY(s.db().open(set.path()));
     QVERIFY(!s.db().connectionLost());
     QVERIFY(addGoods(s.db(), 3));
+}
+
+void TestSetCopies::lostConnectionWhilePostingABillLineWritesNothingOfIt()
+{
+    if (!test::onServer())
+        QSKIP("a file set has no connection to lose");
+    test::Books books;
+    ScriptedFileChooser files;
+    NullProgress busy;
+    AccountSetShell shell(*books.base, books.prompter, files, busy);
+    shell.AccSetFileName = books.set.path();
+    shell.AccSetOpen = true;
+    shell.closeDatasets = [&] { books.base->registry().closeAll(); };
+    const int tabId = books.bill(BillKind::StockIn, 1, {{1, 10, 2}});
+    QVERIFY(tabId > 0);
+    Dataset *line = books.tab->detail(BillKind::StockIn);
+    QVERIFY(line->append().ok());
+    QVERIFY(line->setValue(QStringLiteral("GoodID"), 2).ok());
+    QVERIFY(line->setValue(QStringLiteral("Qty"), 5).ok());
+    QVERIFY(line->setValue(QStringLiteral("Price"), 3).ok());
+    auto admin = adminConnection(books.set.path());
+    QVERIFY(admin);
+    QVERIFY(terminateOthers(*admin));
+
+    // The line, its counters and the bill's total are one transaction: none of it is kept.
+    books.prompter.clear();
+    QVERIFY(line->post().failed());
+    QTRY_VERIFY(!shell.AccSetOpen);
+    QVERIFY(!books.db().isOpen());
+    QCOMPARE(books.prompter.lastText(), AccountSetShell::connectionLostText());
+
+    Database db;
+    QVERIFY(db.open(books.set.path()));
+    QCOMPARE(db.scalar("SELECT count(*) FROM RuKuMx").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT HandInc FROM Goods WHERE GoodID = 1").toDouble(), 10.0);
+    QCOMPARE(db.scalar("SELECT HandInc FROM Goods WHERE GoodID = 2").toDouble(), 0.0);
+    QCOMPARE(db.scalar("SELECT SumMoney FROM RuKuDan WHERE TabID = ?", {tabId}).toDouble(), 20.0);
 }
 
 QTEST_GUILESS_MAIN(TestSetCopies)
