@@ -16,6 +16,8 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -110,6 +112,7 @@ private slots:
     void lostConnectionClosesTheSetAndKeepsWhatWasCommitted_data();
     void lostConnectionClosesTheSetAndKeepsWhatWasCommitted();
     void lostConnectionWhilePostingABillLineWritesNothingOfIt();
+    void serverStoppedUnderTheOpenSetClosesIt();
 
 private:
     QTemporaryDir m_settings;
@@ -353,6 +356,48 @@ void TestSetCopies::lostConnectionWhilePostingABillLineWritesNothingOfIt()
     QCOMPARE(db.scalar("SELECT HandInc FROM Goods WHERE GoodID = 1").toDouble(), 10.0);
     QCOMPARE(db.scalar("SELECT HandInc FROM Goods WHERE GoodID = 2").toDouble(), 0.0);
     QCOMPARE(db.scalar("SELECT SumMoney FROM RuKuDan WHERE TabID = ?", {tabId}).toDouble(), 20.0);
+}
+
+void TestSetCopies::serverStoppedUnderTheOpenSetClosesIt()
+{
+    if (!test::onServer())
+        QSKIP("a file set has no server to stop");
+    // A server of this test's own: the shared one serves the other tests meanwhile.
+    const QString script = qEnvironmentVariable("HEMU_PGSERVER_SCRIPT");
+    const QString blank = qEnvironmentVariable("HEMU_BLANK_PG");
+    if (script.isEmpty() || blank.isEmpty())
+        QSKIP("HEMU_PGSERVER_SCRIPT and HEMU_BLANK_PG are set by ctest");
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("pg.state"));
+    auto server = [&](const QString &command) {
+        return QProcess::execute(QStringLiteral("bash"), {script, command, state, blank}) == 0;
+    };
+    QVERIFY(server(QStringLiteral("start")));
+    const auto stopAtTheEnd = qScopeGuard([&] { server(QStringLiteral("stop")); });
+    if (QFileInfo::exists(state + QStringLiteral(".skip")))
+        QSKIP(test::fileBytes(state + QStringLiteral(".skip")).constData());
+    QSettings values(state, QSettings::IniFormat);
+    const QString link = dir.filePath(QStringLiteral("server.xb"));
+    QVERIFY(ServerLink(QStringLiteral("host=%1 user=%2 dbname=hemu_blank")
+                           .arg(values.value("HEMU_PG_HOST").toString(), values.value("HEMU_PG_USER").toString()))
+                .write(link));
+
+    Shell s(link);
+    QVERIFY(addGoods(s.db(), 1));
+    QVERIFY(server(QStringLiteral("stop")));
+    // The next write fails at once rather than waiting, and the set closes.
+    // (libpq reports the write into the closed connection without the server's code.)
+    QSqlError failed;
+    QVERIFY(!s.db().exec(QStringLiteral("INSERT INTO Goods(GoodID, Description, UnitID, CataID) VALUES (2, 'x', 1, 1)"), {},
+                         &failed));
+    QCOMPARE(DbError::of(failed).kind, DbError::Kind::ConnectionLost);
+    QVERIFY(s.db().connectionLost());
+    QTRY_VERIFY(!s.shell.AccSetOpen);
+    QCOMPARE(s.prompter.texts(), QStringList({AccountSetShell::connectionLostText()}));
+    // Opening it again says that the server cannot be reached.
+    QString error;
+    QVERIFY(!s.db().open(link, &error));
+    QVERIFY2(error.contains("无法连接到服务器套帐"), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestSetCopies)

@@ -176,7 +176,7 @@ bool PgConnection::snapshotTo(const QString &path, DbError *error)
 
 bool PgConnection::isConnected() const
 {
-    return m_session->isOpen() && PQstatus(m_session->handle()) == CONNECTION_OK;
+    return m_session->isOpen() && !m_session->isLost() && PQstatus(m_session->handle()) == CONNECTION_OK;
 }
 
 bool PgConnection::compact(DbError *error)
