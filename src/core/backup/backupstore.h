@@ -82,8 +82,9 @@ public:
     static QString serverRestoreText();
 
     /// Puts the backup at `backupPath` in place of the set. A server set is refused
-    /// (serverRestoreText()): its link file and the server's data stay as they are. The set must not be open in this
-    /// program; another program holding it makes the restore refuse. The set as it was is
+    /// (serverRestoreText()): its link file and the server's data stay as they are. The set
+    /// must not be open in this program; another program holding it makes the restore
+    /// refuse. The set as it was is
     /// first copied into the folder (kept even when damaged: it may be all there is), then
     /// a checked copy of the backup replaces it in one rename. On failure the set is as it was.
     bool restore(const QString &backupPath, QString *error, const QDateTime &now = QDateTime::currentDateTime());
