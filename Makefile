@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 DEMO_DIR ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/hemu
 DEMO ?= $(DEMO_DIR)/demo.xb
 
-.PHONY: run test build programs configure deps bench screenshots deb clean
+.PHONY: run test build programs configure deps bench bench-pg screenshots deb clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +33,15 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target hemu-bench
 	@$(BUILD)/src/hemu-bench --size small --json $(BUILD)/bench-small.json
 	@$(BUILD)/src/hemu-bench --size large --json $(BUILD)/bench-large.json
+
+# The server figures on a throwaway local PostgreSQL (the tests' server, started and stopped here).
+bench-pg: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target hemu-bench hemu-templates
+	@bash tests/support/pgserver.sh start $(BUILD)/bench-pg.state $(BUILD)/src/blank-pg.sql
+	@test ! -e $(BUILD)/bench-pg.state.skip || { cat $(BUILD)/bench-pg.state.skip; exit 1; }
+	@. $(BUILD)/bench-pg.state; $(BUILD)/src/hemu-bench --backend pg --server "host=$$HEMU_PG_HOST user=$$HEMU_PG_USER dbname=postgres" \
+	  --size large --json $(BUILD)/bench-pg-large.json; status=$$?; \
+	  bash tests/support/pgserver.sh stop $(BUILD)/bench-pg.state; exit $$status
 
 # The pictures of the user guide, taken from the program itself (no display needed).
 screenshots: programs

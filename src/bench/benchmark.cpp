@@ -1,6 +1,7 @@
 #include "bench/benchmark.h"
 
 #include "bench/memory.h"
+#include "bench/ourwork.h"
 #include "bench/plainread.h"
 #include "bench/rawstatement.h"
 #include "core/analysis/billsearch.h"
@@ -27,17 +28,6 @@
 
 namespace hemu::bench {
 
-namespace {
-
-bool datasetOk(const DatasetError &e, const QString &what, QString *error)
-{
-    if (e.failed())
-        *error = what + QStringLiteral(": ") + (e.message().isEmpty() ? QStringLiteral("refused") : e.message());
-    return e.ok();
-}
-
-} // namespace
-
 std::optional<double> Figure::ratio() const
 {
     if (!baseline || *baseline <= 0)
@@ -63,7 +53,7 @@ Benchmark::~Benchmark()
     closeModules();
 }
 
-void Benchmark::add(const QString &name, const QList<double> &ours, const QList<double> &raw, std::optional<double> target)
+Figure Figure::ofRuns(const QString &name, const QList<double> &ours, const QList<double> &raw, std::optional<double> target)
 {
     Figure f;
     f.name = name;
@@ -72,27 +62,22 @@ void Benchmark::add(const QString &name, const QList<double> &ours, const QList<
     if (!raw.isEmpty())
         f.baseline = median(raw);
     f.target = target;
-    m_figures << f;
+    return f;
+}
+
+void Benchmark::add(const QString &name, const QList<double> &ours, const QList<double> &raw, std::optional<double> target)
+{
+    m_figures << Figure::ofRuns(name, ours, raw, target);
 }
 
 bool Benchmark::openModules(QString *error)
 {
-    closeModules();
-    m_prompter = std::make_unique<ScriptedPrompter>();
-    m_prompter->setDefaultAnswer(true);
-    m_base = std::make_unique<BaseData>(*m_prompter);
-    m_tab = std::make_unique<TabData>(*m_base);
-    m_base->user() = CurrentUser{1, 0, QStringLiteral("管理员"), QStringLiteral("系统管理员")};
-    return m_base->MyADOCnn().open(m_path, error);
+    return m_modules.open(m_path, error);
 }
 
 void Benchmark::closeModules()
 {
-    if (m_base)
-        m_base->registry().closeAll();
-    m_tab.reset();
-    m_base.reset();
-    m_prompter.reset();
+    m_modules.close();
 }
 
 bool Benchmark::run(QString *error, const QStringList &only)
@@ -141,7 +126,7 @@ bool Benchmark::measureOpen(QString *error)
     const double before = Memory::currentRssMb();
     const bool peakReset = Memory::resetPeak();
     std::optional<DatasetRegistry::OpenFailure> failure;
-    const double first = timeMs([&] { failure = m_base->registry().openTables(); });
+    const double first = timeMs([&] { failure = m_modules.base->registry().openTables(); });
     if (failure) {
         *error = failure->message() + QLatin1Char(' ') + failure->error.message();
         return false;
@@ -156,12 +141,12 @@ bool Benchmark::measureOpen(QString *error)
                    .arg(first, 0, 'f', 1)
                    .arg(peakReset ? QString() : QStringLiteral(" (peak could not be reset: it includes generation)"));
 
-    sqlite3 *h = m_base->MyADOCnn().handle();
+    sqlite3 *h = m_modules.base->MyADOCnn().handle();
     // The yardstick reads the rows the open leaves in memory: those of every opened dataset
     // but the views that read theirs on first use. Two more are printed: all opened datasets
     // read as if none waited, and each table (or command) read once, however many views show it.
     QList<Dataset *> opened, holding;
-    for (Dataset *ds : m_base->registry().datasets()) {
+    for (Dataset *ds : m_modules.base->registry().datasets()) {
         if (!ds->isOpen() || ds->kind() == Dataset::Kind::Query)
             continue;
         opened << ds;
@@ -181,8 +166,8 @@ bool Benchmark::measureOpen(QString *error)
     }
     QList<double> ours, raw, all, once;
     for (int run = 0; run < m_size.runs; ++run) {
-        m_base->registry().closeAll();
-        ours << timeMs([&] { failure = m_base->registry().openTables(); });
+        m_modules.base->registry().closeAll();
+        ours << timeMs([&] { failure = m_modules.base->registry().openTables(); });
         if (failure) {
             *error = failure->message();
             return false;
@@ -206,18 +191,14 @@ bool Benchmark::measureOpen(QString *error)
 
 bool Benchmark::measurePost(QString *error)
 {
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     sqlite3 *h = db.handle();
     const int cust = m_generator.benchCustomer();
     const QString day = periodEnd();
     // A fresh delivery bill for each side, entered as the bill window enters it.
-    Dataset *header = m_tab->DiaoBo;
-    Dataset *lines = m_tab->DiaoBoMx;
-    header->setFiltered(false);
-    if (!datasetOk(header->append(), QStringLiteral("new bill"), error)
-        || !datasetOk(header->setValue(QStringLiteral("CustID"), cust), QStringLiteral("customer"), error)
-        || !datasetOk(header->setValue(QStringLiteral("TabDate"), day), QStringLiteral("date"), error)
-        || !datasetOk(header->post(), QStringLiteral("bill"), error))
+    Dataset *header = m_modules.tab->DiaoBo;
+    Dataset *lines = m_modules.tab->DiaoBoMx;
+    if (!enterDeliveryBill(*m_modules.tab, cust, day, error))
         return false;
     qint64 rawBill = 0;
     {
@@ -272,17 +253,7 @@ bool Benchmark::measurePost(QString *error)
         const double qty = double(1 + run % 7);
         DatasetError e;
         auto viaTabData = [&] {
-            ours << timeMs([&] {
-                e = lines->append();
-                if (e.ok())
-                    e = lines->setValue(QStringLiteral("GoodID"), good);
-                if (e.ok())
-                    e = lines->setValue(QStringLiteral("Qty"), qty);
-                if (e.ok())
-                    e = lines->setValue(QStringLiteral("Price"), price);
-                if (e.ok())
-                    e = lines->post();
-            });
+            ours << timeMs([&] { e = enterLine(*lines, good, qty, price); });
         };
         bool rawOk = true;
         auto viaRaw = [&] { raw << timeMs([&] { rawOk = rawPost(good, qty, price); }); };
@@ -313,8 +284,8 @@ bool Benchmark::measurePost(QString *error)
 
 bool Benchmark::measureFilterGoods(QString *error)
 {
-    sqlite3 *h = m_base->MyADOCnn().handle();
-    Dataset *goods = m_base->lkGoods; // the goods picker's search
+    sqlite3 *h = m_modules.base->MyADOCnn().handle();
+    Dataset *goods = m_modules.base->lkGoods; // the goods picker's search
     const QString text = QStringLiteral("型号K");
     QStringList columns;
     for (Field *f : goods->fields()) {
@@ -330,7 +301,7 @@ bool Benchmark::measureFilterGoods(QString *error)
     int found = 0;
     for (int run = 0; run < m_size.runs; ++run) {
         bool ok = true;
-        ours << timeMs([&] { ok = m_base->FilterGoods(0, text, *goods, error); });
+        ours << timeMs([&] { ok = m_modules.base->FilterGoods(0, text, *goods, error); });
         if (!ok)
             return false;
         found = goods->rowCount();
@@ -353,9 +324,9 @@ bool Benchmark::measureFilterGoods(QString *error)
 
 bool Benchmark::measureBillSearch(QString *error)
 {
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     sqlite3 *h = db.handle();
-    TabData &tab = *m_tab;
+    TabData &tab = *m_modules.tab;
     const QList<Dataset *> headers = {tab.RuKu, tab.DiaoBo, tab.ChuKu};
     for (Dataset *header : headers) {
         if (!header->isOpen() && !datasetOk(header->open(), QStringLiteral("bill list"), error))
@@ -396,8 +367,8 @@ bool Benchmark::measureBillSearch(QString *error)
 
 bool Benchmark::measureReceivables(QString *error)
 {
-    sqlite3 *h = m_base->MyADOCnn().handle();
-    Receivables receivables(m_base->MyADOCnn());
+    sqlite3 *h = m_modules.base->MyADOCnn().handle();
+    Receivables receivables(m_modules.base->MyADOCnn());
     const QByteArray sums = Receivables::sumDueSql().toUtf8(), lines = Receivables::custsDueSql().toUtf8();
     QList<double> ours, raw;
     for (int run = 0; run < m_size.runs; ++run) {
@@ -417,7 +388,7 @@ bool Benchmark::measureReceivables(QString *error)
 
 bool Benchmark::measureStatement(QString *error)
 {
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     sqlite3 *h = db.handle();
     // The customer on the most delivery and receipt lines, over the whole year of bills.
     const qint64 busiest
@@ -466,7 +437,7 @@ bool Benchmark::measureStatement(QString *error)
 
 bool Benchmark::measureDeleteBill(QString *error)
 {
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     sqlite3 *h = db.handle();
     RawStatement begin(h, "BEGIN IMMEDIATE");
     RawStatement commit(h, "COMMIT");
@@ -501,11 +472,11 @@ bool Benchmark::measureDeleteBill(QString *error)
     };
 
     const QList<qint64> bills = m_generator.twentyLineBills();
-    Dataset *header = m_tab->DiaoBo;
+    Dataset *header = m_modules.tab->DiaoBo;
     header->setFiltered(false);
     QList<double> ours, raw;
     for (int run = 0; run + 1 < bills.size(); run += 2) {
-        if (!header->locate(QStringLiteral("TabID"), bills[run]) || m_tab->DiaoBoMx->rowCount() != 20) {
+        if (!header->locate(QStringLiteral("TabID"), bills[run]) || m_modules.tab->DiaoBoMx->rowCount() != 20) {
             *error = QStringLiteral("20-line bill %1 not found").arg(bills[run]);
             return false;
         }
@@ -526,7 +497,7 @@ bool Benchmark::measureDeleteBill(QString *error)
 
 bool Benchmark::measureCarryForward(QString *error)
 {
-    sqlite3 *h = m_base->MyADOCnn().handle();
+    sqlite3 *h = m_modules.base->MyADOCnn().handle();
     RawStatement begin(h, "BEGIN IMMEDIATE");
     RawStatement goods(h, "UPDATE Goods SET PrevOnHand = PrevOnHand + HandInc - CustHandInc, "
                           "PrevOnHandMny = PrevOnHandMny + HandIncMny - CustHandIncMny, "
@@ -542,7 +513,7 @@ bool Benchmark::measureCarryForward(QString *error)
     QList<double> ours, raw, afterwards;
     for (int run = 0; run < m_size.runs; ++run) {
         bool ok = true;
-        ours << timeMs([&] { ok = m_tab->CarryForward(); });
+        ours << timeMs([&] { ok = m_modules.tab->CarryForward(); });
         if (!ok) {
             *error = QStringLiteral("carry-forward failed");
             return false;
@@ -550,7 +521,7 @@ bool Benchmark::measureCarryForward(QString *error)
         // The views marked to be read on their next use are used now, outside the figure, as
         // a window showing them would after the carry-forward returned.
         afterwards << timeMs([&] {
-            for (Dataset *view : {m_base->lkGoods, m_base->Goods, m_tab->Goods, m_tab->GoodsInCusts})
+            for (Dataset *view : {m_modules.base->lkGoods, m_modules.base->Goods, m_modules.tab->Goods, m_modules.tab->GoodsInCusts})
                 view->rowCount();
         });
         raw << timeMs([&] { ok = begin.run() && goods.run() && stock.run() && commit.run(); });
@@ -573,7 +544,7 @@ bool Benchmark::measureFirstWriteCheck(QString *error)
     // A program checks the file's structure before its first write on each connection: ours
     // is the first transaction of a fresh connection (which runs that check), the yardstick
     // the bare PRAGMA quick_check on the open connection.
-    sqlite3 *h = m_base->MyADOCnn().handle();
+    sqlite3 *h = m_modules.base->MyADOCnn().handle();
     RawStatement check(h, "PRAGMA quick_check(1)");
     QList<double> ours, raw;
     for (int run = 0; run < m_size.runs; ++run) {
@@ -627,9 +598,9 @@ bool Benchmark::measureQuickCheck(QString *error)
 bool Benchmark::measureLayoutPhysicalStock(QString *error)
 {
     using namespace hemu::reports;
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     const ReportDefinition def = stockReportDefinition(StockReport::PhysicalStock, db);
-    const auto variables = reportVariables(m_base->PrintStampText(), QStringLiteral("2026/3/2"));
+    const auto variables = reportVariables(m_modules.base->PrintStampText(), QStringLiteral("2026/3/2"));
     // The yardstick reads what the statement prints: every goods row with its names, and every
     // customer row with the customer's name.
     const QList<PlainRead> reads{

@@ -2,17 +2,12 @@
 
 #include "bench/benchsize.h"
 #include "bench/generator.h"
+#include "bench/ourwork.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
-
-namespace hemu {
-class BaseData;
-class ScriptedPrompter;
-class TabData;
-}
 
 namespace hemu::bench {
 
@@ -27,6 +22,9 @@ struct Figure
     std::optional<double> target;
     std::optional<double> ratio() const;
     bool meetsTarget() const;
+    /// The figure of several timed runs in milliseconds: their median against the yardstick's.
+    static Figure ofRuns(const QString &name, const QList<double> &ours, const QList<double> &raw,
+                         std::optional<double> target);
 };
 
 /**
@@ -70,9 +68,7 @@ private:
     BenchSize m_size;
     QString m_path;
     Generator m_generator;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
-    std::unique_ptr<BaseData> m_base;
-    std::unique_ptr<TabData> m_tab;
+    OurModules m_modules;
     QList<Figure> m_figures;
     QStringList m_notes;
 };

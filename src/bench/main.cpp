@@ -2,6 +2,7 @@
 // generated account sets, each figure against raw SQLite doing the same work in the same run.
 #include "bench/benchmark.h"
 #include "bench/jetconvertfigure.h"
+#include "bench/serverbenchmark.h"
 
 #include "core/backup/backupstore.h"
 
@@ -24,6 +25,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: hemu-bench [--size small|large] [--json FILE] [--runs N] [--dir FOLDER] [--only NAME,...] [--jet FILE]\n"
+               "       hemu-bench --backend pg --server CONNINFO [--size small|large] [--json FILE] [--runs N] [--dir FOLDER]\n"
                "  --size   account set to generate (default small; tiny is the smoke test's)\n"
                "  --json   also write the figures to FILE\n"
                "  --runs   runs per figure (default by size; posting a line runs at least 31 times)\n"
@@ -34,7 +36,10 @@ int usage()
                 "           open_frmProfits and open_frmBuyManage; stock_check gives stock_check_adjust;\n"
                 "           --only convert_jet measures that figure alone, without generating a set)\n"
                 "  --jet    an old-format (Jet 4) file to measure convert_jet on (made by\n"
-                "           tests/data/jet/sets/make_sets.py --bench FILE); without it the figure is skipped\n",
+                "           tests/data/jet/sets/make_sets.py --bench FILE); without it the figure is skipped\n"
+               "  --backend sqlite (default) or pg: measure a server set (open, post a line, recalc)\n"
+               "           against raw libpq; it is pushed into a database hemu_bench_<pid> of the\n"
+               "           server CONNINFO names (host, user; no password) and dropped at the end\n",
                stderr);
     return 2;
 }
@@ -69,7 +74,7 @@ QString number(std::optional<double> v, int decimals)
     return v ? QString::number(*v, 'f', decimals) : QStringLiteral("-");
 }
 
-void printTable(const BenchSize &size, const QList<Figure> &figures, const QStringList &notes)
+void printTable(const BenchSize &size, const QList<Figure> &figures, const QStringList &notes, const QString &yardstick)
 {
     QString out;
     out += QStringLiteral("hemu-bench %1: %2 goods, %3 customers, %4 vendors, %5 bills, %6 lines\n")
@@ -82,7 +87,7 @@ void printTable(const BenchSize &size, const QList<Figure> &figures, const QStri
     out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                .arg(QStringLiteral("figure"), -18)
                .arg(QStringLiteral("value"), 11)
-               .arg(QStringLiteral("raw SQLite"), 11)
+               .arg(yardstick, 11)
                .arg(QStringLiteral("ratio"), 7)
                .arg(QStringLiteral("target"), 8)
                .arg(QString());
@@ -135,7 +140,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     hemu::HemuApp::useChineseFonts(app);
     QStringList args = app.arguments().mid(1);
-    QString sizeName = QStringLiteral("small"), json, folder, jetFile;
+    QString sizeName = QStringLiteral("small"), json, folder, jetFile, backend = QStringLiteral("sqlite"), server;
     QStringList only;
     int runs = 0;
     while (!args.isEmpty()) {
@@ -155,11 +160,17 @@ int main(int argc, char **argv)
             runs = value.toInt();
         else if (option == QLatin1String("--jet"))
             jetFile = value;
+        else if (option == QLatin1String("--backend"))
+            backend = value;
+        else if (option == QLatin1String("--server"))
+            server = value;
         else
             return usage();
     }
     BenchSize size;
-    if (!BenchSize::byName(sizeName, &size) || (runs < 0))
+    const bool onServer = backend == QLatin1String("pg");
+    if (!BenchSize::byName(sizeName, &size) || (runs < 0) || (!onServer && backend != QLatin1String("sqlite"))
+        || (onServer != !server.isEmpty()))
         return usage();
     if (runs > 0)
         size.runs = runs;
@@ -178,7 +189,12 @@ int main(int argc, char **argv)
     QString error;
     bool ok = false;
     const QString jetFigure = QStringLiteral("convert_jet");
-    if (only != QStringList{jetFigure}) {
+    if (onServer) {
+        ServerBenchmark bench(size, folder, server);
+        ok = bench.run(&error);
+        figures = bench.figures();
+        notes = bench.notes();
+    } else if (only != QStringList{jetFigure}) {
         Benchmark bench(size, folder);
         ok = bench.run(&error, only);
         figures = bench.figures();
@@ -186,7 +202,7 @@ int main(int argc, char **argv)
     } else {
         ok = true;
     }
-    if (ok && (only.isEmpty() || only.contains(jetFigure))) {
+    if (ok && !onServer && (only.isEmpty() || only.contains(jetFigure))) {
         if (jetFile.isEmpty())
             notes << QStringLiteral("convert_jet: skipped (no --jet FILE)");
         else
@@ -199,6 +215,7 @@ int main(int argc, char **argv)
     else {
         const QString set = QDir(folder).filePath(QStringLiteral("bench-%1.xb").arg(size.name));
         QFile::remove(set);
+        QFile::remove(QDir(folder).filePath(QStringLiteral("bench-%1-server.xb").arg(size.name)));
         // The carry-forward backs the set up first, as the program does.
         QDir(hemu::BackupStore::defaultFolder(set)).removeRecursively();
     }
@@ -206,7 +223,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "hemu-bench: %s\n", qPrintable(error));
         return 1;
     }
-    printTable(size, figures, notes);
+    printTable(size, figures, notes, onServer ? QStringLiteral("raw libpq") : QStringLiteral("raw SQLite"));
     if (!json.isEmpty() && !writeJson(json, size, figures)) {
         std::fprintf(stderr, "hemu-bench: cannot write %s\n", qPrintable(json));
         return 1;

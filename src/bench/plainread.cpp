@@ -1,7 +1,10 @@
 #include "bench/plainread.h"
 
+#include "bench/rawpg.h"
 #include "bench/rawstatement.h"
 #include "core/dataset/dataset.h"
+#include "core/db/database.h"
+#include "core/db/pg/placeholders.h"
 
 #include <algorithm>
 
@@ -38,22 +41,24 @@ QList<PlainRead> plainReadsOf(const QList<Dataset *> &datasets)
             read.sql = ds->sql().toUtf8();
             // The command's parameters are unset at open: NULL, as the dataset binds them.
         } else {
-            QStringList columns{QStringLiteral("rowid")};
+            // Names quoted as the set's engine spells them; rows in the order of their identity.
+            const Database &db = ds->database();
+            QStringList columns{ds->rowKey()};
             for (Field *f : ds->fields()) {
                 if (f->isData())
-                    columns << QLatin1Char('"') + f->name() + QLatin1Char('"');
+                    columns << db.quoteIdentifier(f->name());
             }
-            QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QLatin1Char(',')), ds->tableName());
+            QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), db.quoteIdentifier(ds->tableName()));
             if (Dataset *master = ds->master()) {
                 QStringList where;
                 for (int i = 0; i < ds->detailFields().size(); ++i) {
-                    where << QLatin1Char('"') + ds->detailFields()[i] + QStringLiteral("\" = ?");
+                    where << db.quoteIdentifier(ds->detailFields()[i]) + QStringLiteral(" = ?");
                     const QVariant key = master->value(ds->masterFields().value(i));
                     read.params << (key.isNull() ? std::nullopt : std::optional<qint64>(key.toLongLong()));
                 }
                 sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
             }
-            read.sql = (sql + QStringLiteral(" ORDER BY rowid")).toUtf8();
+            read.sql = (sql + QStringLiteral(" ORDER BY ") + ds->rowKey()).toUtf8();
         }
         reads << read;
     }
@@ -74,6 +79,32 @@ double runPlainReads(sqlite3 *h, const QList<PlainRead> &reads)
         }
         while (st.next())
             sum += st.touchRow();
+    }
+    return sum;
+}
+
+QList<PlainRead> forServer(QList<PlainRead> reads)
+{
+    for (PlainRead &read : reads)
+        read.sql = pg::numberPlaceholders(read.sql).sql;
+    return reads;
+}
+
+double runPlainReads(RawPgConnection &connection, const QList<PlainRead> &reads)
+{
+    double sum = 0;
+    for (const PlainRead &read : reads) {
+        QList<QByteArray> texts;
+        QList<const char *> values;
+        for (const auto &p : read.params)
+            texts << (p ? QByteArray::number(*p) : QByteArray());
+        for (const QByteArray &t : texts)
+            values << (t.isNull() ? nullptr : t.constData());
+        // One round trip, as a program runs a query once: parse, bind and execute together.
+        PGresult *result = PQexecParams(connection.handle(), read.sql.constData(), int(values.size()), nullptr,
+                                        values.data(), nullptr, nullptr, 1);
+        sum += touchRows(result);
+        PQclear(result);
     }
     return sum;
 }

@@ -12,6 +12,8 @@ class Dataset;
 
 namespace hemu::bench {
 
+class RawPgConnection;
+
 /// Wall time of `work` in milliseconds.
 template <typename Work>
 double timeMs(Work work)
@@ -37,5 +39,11 @@ QList<PlainRead> plainReadsOf(const QList<Dataset *> &datasets);
 
 /// Runs the plain queries, reading every column of every row; returns a checksum.
 double runPlainReads(sqlite3 *h, const QList<PlainRead> &reads);
+
+/// The plain queries with their parameters numbered as the server writes them ($1, $2...).
+QList<PlainRead> forServer(QList<PlainRead> reads);
+/// Runs the plain queries (from forServer()) on the server, reading every column of every row
+/// in the binary format; returns a checksum.
+double runPlainReads(RawPgConnection &connection, const QList<PlainRead> &reads);
 
 } // namespace hemu::bench

@@ -2,6 +2,7 @@
 // statements that give the same counters (checked equal after every run), and against the
 // statements the recalculation ran before, kept as a second reading.
 #include "bench/benchmark.h"
+#include "bench/ourwork.h"
 #include "bench/plainread.h"
 #include "bench/rawstatement.h"
 #include "core/data/basedata.h"
@@ -16,56 +17,9 @@
 
 namespace hemu::bench {
 
-namespace {
-
-/// Every movement counter of both stock tables by row ("G12", "C12/5"), with the customer
-/// rows' opening quantity: what a recalculation writes.
-using Counters = QHash<QString, QList<double>>;
-Counters readCounters(Database &db)
-{
-    Counters counters;
-    for (const char *sql : {"SELECT 'G' || GoodID, HandInc, HandIncMny, CustHandInc, CustHandIncMny, Sold, SoldMny FROM Goods",
-                            "SELECT 'C' || GoodID || '/' || CustID, HandInc, HandIncMny, Sold, SoldMny, PrevOnHand, 0 FROM GoodsInCusts"}) {
-        QSqlQuery q = db.query(QString::fromUtf8(sql));
-        q.exec();
-        while (q.next()) {
-            QList<double> &row = counters[q.value(0).toString()];
-            for (int c = 1; c <= 6; ++c)
-                row << q.value(c).toDouble();
-        }
-    }
-    return counters;
-}
-
-/// The same rows with the same counters, up to the rounding of summing in another order.
-bool sameCounters(const Counters &a, const Counters &b, QString *difference)
-{
-    if (a.size() != b.size()) {
-        *difference = QStringLiteral("%1 rows against %2").arg(a.size()).arg(b.size());
-        return false;
-    }
-    for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        const auto other = b.constFind(it.key());
-        if (other == b.cend()) {
-            *difference = it.key() + QStringLiteral(" missing");
-            return false;
-        }
-        for (int c = 0; c < it->size(); ++c) {
-            const double x = it->at(c), y = other->value(c);
-            if (std::abs(x - y) > 1e-9 * std::max({1.0, std::abs(x), std::abs(y)})) {
-                *difference = QStringLiteral("%1 column %2: %3 against %4").arg(it.key()).arg(c + 1).arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool Benchmark::measureRecalc(QString *error)
 {
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     sqlite3 *h = db.handle();
     // The statements the period operation ran before it was merged, one per kind and
     // customer sum, with the date range tested on substr(): kept as a second reading.
@@ -152,7 +106,7 @@ bool Benchmark::measureRecalc(QString *error)
     QString difference;
     for (int run = 0; run < m_size.runs; ++run) {
         bool ok = true;
-        ours << timeMs([&] { ok = m_tab->RecalcTotals(periodStart(), periodEnd(), quiet, error); });
+        ours << timeMs([&] { ok = m_modules.tab->RecalcTotals(periodStart(), periodEnd(), quiet, error); });
         if (!ok)
             return false;
         const Counters ourCounters = readCounters(db);

@@ -14,10 +14,10 @@ namespace hemu::bench {
 
 bool Benchmark::measureStockCheck(QString *error)
 {
-    Database &db = m_base->MyADOCnn();
+    Database &db = m_modules.base->MyADOCnn();
     sqlite3 *h = db.handle();
-    Dataset &check = *m_tab->GoodsCheck;
-    if (!m_base->MarkZeroGoods(error))
+    Dataset &check = *m_modules.tab->GoodsCheck;
+    if (!m_modules.base->MarkZeroGoods(error))
         return false;
     if (const DatasetError e = StockCheck::showCounted(check); e.failed()) {
         *error = e.message();
@@ -39,7 +39,7 @@ bool Benchmark::measureStockCheck(QString *error)
             return false;
         }
         StockCheck::Result r;
-        ours << timeMs([&] { r = StockCheck::adjust(check, {m_tab->Goods, m_base->Goods, m_base->lkGoods}); });
+        ours << timeMs([&] { r = StockCheck::adjust(check, {m_modules.tab->Goods, m_modules.base->Goods, m_modules.base->lkGoods}); });
         if (!r.ok) {
             *error = QStringLiteral("stock check: ") + r.error;
             return false;
@@ -48,7 +48,7 @@ bool Benchmark::measureStockCheck(QString *error)
         // The views read again on their next use are used now, outside the figure, as the
         // window's grid and the other windows' would once the adjustment returned.
         afterwards << timeMs([&] {
-            for (Dataset *view : {&check, m_tab->Goods, m_base->Goods, m_base->lkGoods})
+            for (Dataset *view : {&check, m_modules.tab->Goods, m_modules.base->Goods, m_modules.base->lkGoods})
                 view->rowCount();
         });
         if (!rawExec(h, typed)) {

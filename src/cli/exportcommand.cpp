@@ -129,7 +129,7 @@ int exportTable(const QString &file, const QString &table, const QString &format
     // One snapshot, written out only once it has been read to its end: a scan that stops at
     // a damaged page is an error, never a shorter table.
     ReadTransaction snapshot(db);
-    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db.backend()->quoteIdentifier(name), keyOrder(db, name)));
+    QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(db.quoteIdentifier(name), keyOrder(db, name)));
     if (!snapshot.isActive() || !q.exec())
         return fail(QStringLiteral("cannot read %1: %2").arg(name, q.lastError().text()));
     const QSqlRecord record = q.record();

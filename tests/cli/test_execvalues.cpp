@@ -5,6 +5,7 @@
 #include "core/data/invoiceentry.h"
 #include "core/data/masterguard.h"
 #include "core/db/database.h"
+#include "core/db/schemamodel.h"
 #include "core/format/datetext.h"
 #include "support/clirun.h"
 #include "support/testsupport.h"
@@ -36,7 +37,11 @@ QString contents(const QString &file)
     QString out;
     for (const char *table : {"Goods", "GoodsInCusts", "Customers", "Vendors", "psd", "RuKuDan", "RuKuMx", "DiaoBoDan", "DiaoBoMx",
                               "ChuKuDan", "ChuKuMx", "Invoices", "InvoiceMx", "UserInfo"}) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+        // In the order the rows were written: by the integer key, else by the row's identity
+        // (on the server a table with an integer key has no rowid).
+        const SchemaModel::Table *t = SchemaModel::builtin().table(QLatin1String(table));
+        const QString order = t && t->integerKey >= 0 ? t->columns[t->integerKey].name : QStringLiteral("rowid");
+        QSqlQuery q = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), order));
         q.exec();
         out += QLatin1String(table) + QLatin1Char('\n');
         while (q.next()) {
@@ -68,7 +73,6 @@ class TestExecValues : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void refused_data();
     void refused();
     void carryForwardIsThePeriodClose();
@@ -76,15 +80,14 @@ private slots:
     void lastAdministratorStays();
 
 private:
-    QTemporaryDir m_dir;
-    QString m_books;
+    /// Fills `set` with the books every case starts from; false (with the answer that failed)
+    /// when that did not go through.
+    static bool fillBooks(const test::TempAccountSet &set, QString *failed);
 };
 
-void TestExecValues::initTestCase()
+bool TestExecValues::fillBooks(const test::TempAccountSet &set, QString *failed)
 {
     // Goods 1..3, vendors 1 and 2, customer 1; a stock-in bill with an invoice, a delivery.
-    m_books = m_dir.filePath("books.xb");
-    QCOMPARE(cli({"new", m_books}).code, 0);
     const QByteArray setup = R"({"op":"add","table":"Units","values":{"UnitID":1,"Unit":"个"}}
 {"op":"add","table":"Goods","values":{"Description":"矿泉水","UnitID":1}}
 {"op":"add","table":"Goods","values":{"Description":"绿茶","UnitID":1}}
@@ -97,8 +100,8 @@ void TestExecValues::initTestCase()
 {"op":"bill","kind":2,"party":1,"date":"2026-03-03","lines":[{"goods":1,"qty":4,"price":3}]}
 {"op":"bill","kind":1,"party":2,"date":"2026-03-04","lines":[{"goods":2,"qty":3,"price":2}]}
 )";
-    const QString failed = firstFailure(cli({"exec", m_books}, setup));
-    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    *failed = firstFailure(cli({"exec", set.path()}, setup));
+    return failed->isEmpty();
 }
 
 void TestExecValues::refused_data()
@@ -171,8 +174,10 @@ void TestExecValues::refused()
 {
     QFETCH(QByteArray, op);
     QFETCH(QString, why);
-    const QString file = m_dir.filePath(QStringLiteral("try-%1.xb").arg(QTest::currentDataTag()));
-    QVERIFY(QFile::copy(m_books, file));
+    const test::TempAccountSet set;
+    QString notFilled;
+    QVERIFY2(fillBooks(set, &notFilled), qPrintable(notFilled));
+    const QString file = set.path();
     const QString before = contents(file);
     const Output o = cli({"exec", file}, op + '\n');
     QCOMPARE(o.code, 0);
@@ -188,8 +193,10 @@ void TestExecValues::refused()
 
 void TestExecValues::carryForwardIsThePeriodClose()
 {
-    const QString file = m_dir.filePath("carry.xb");
-    QVERIFY(QFile::copy(m_books, file));
+    const test::TempAccountSet set;
+    QString notFilled;
+    QVERIFY2(fillBooks(set, &notFilled), qPrintable(notFilled));
+    const QString file = set.path();
     const QDate today = QDate::currentDate();
     const QByteArray ops = R"({"op":"carry-forward"}
 {"op":"bill","kind":1,"party":1,"date":")" + isoDateText(today).toLatin1() + R"("}
@@ -217,8 +224,10 @@ void TestExecValues::carryForwardIsThePeriodClose()
 void TestExecValues::purgeKeepsAmounts()
 {
     // Two deliveries, 5 @ 1 and -5 @ 2, leave the customer no quantity but -5 in money.
-    const QString file = m_dir.filePath("purge.xb");
-    QVERIFY(QFile::copy(m_books, file));
+    const test::TempAccountSet set;
+    QString notFilled;
+    QVERIFY2(fillBooks(set, &notFilled), qPrintable(notFilled));
+    const QString file = set.path();
     const QByteArray ops = R"({"op":"bill","kind":2,"party":1,"date":"2026-03-05","lines":[{"goods":3,"qty":5,"price":1}]}
 {"op":"bill","kind":2,"party":1,"date":"2026-03-06","lines":[{"goods":3,"qty":-5,"price":2}]}
 {"op":"purge-idle"}
@@ -233,8 +242,10 @@ void TestExecValues::purgeKeepsAmounts()
 
 void TestExecValues::lastAdministratorStays()
 {
-    const QString file = m_dir.filePath("users.xb");
-    QVERIFY(QFile::copy(m_books, file));
+    const test::TempAccountSet set;
+    QString notFilled;
+    QVERIFY2(fillBooks(set, &notFilled), qPrintable(notFilled));
+    const QString file = set.path();
     const QByteArray setup = R"({"op":"add","table":"Employees","values":{"EmpID":2,"Employee":"王五"}}
 {"op":"add","table":"psd","values":{"UserID":2,"Password":"pw","RoleID":1}}
 )";

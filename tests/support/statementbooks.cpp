@@ -18,7 +18,7 @@ bool bill(Database &db, BillKind kind, int cust, const QString &date, const QLis
     if (!db.exec(QStringLiteral("INSERT INTO %1(BookID, CustID, TabDate, KindID) VALUES (?, ?, ?, ?)").arg(headerTable(kind)),
                  {number, cust, date.isNull() ? QVariant() : QVariant(date), int(kind)}))
         return false;
-    const int tab = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
+    const int tab = int(db.lastInsertId());
     int item = 0;
     for (const auto &[goods, qty, price] : lines) {
         if (!db.exec(QStringLiteral("INSERT INTO %1(TabID, ItemNo, GoodID, Qty, Price) VALUES (?,?,?,?,?)").arg(detailTable(kind)),

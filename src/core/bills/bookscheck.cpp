@@ -22,24 +22,34 @@ bool closeEnough(double a, double b, double magnitude, int steps)
 
 /// A page cache large enough for the check's joins of every bill line with its bill, for as
 /// long as the check runs: with the connection's small default cache a large set is read from
-/// disk many times over. The connection's own size comes back afterwards.
+/// disk many times over. The connection's own size comes back afterwards. A file's setting
+/// only: a server keeps its own cache (and a statement it refuses would abandon an open
+/// transaction there).
 class LargeCacheWhileChecking
 {
 public:
     explicit LargeCacheWhileChecking(Database &db)
         : m_db(db)
+        , m_file(db.backend() && db.backend()->engine() == DbError::Engine::Sqlite)
     {
+        if (!m_file)
+            return;
         const QVariant before = db.scalar(QStringLiteral("PRAGMA cache_size"));
         m_before = before.isValid() ? before.toLongLong() : -2000; // SQLite's default
 
         m_db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
-    ~LargeCacheWhileChecking() { m_db.exec(QStringLiteral("PRAGMA cache_size=%1").arg(m_before)); }
+    ~LargeCacheWhileChecking()
+    {
+        if (m_file)
+            m_db.exec(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
+    }
     LargeCacheWhileChecking(const LargeCacheWhileChecking &) = delete;
     LargeCacheWhileChecking &operator=(const LargeCacheWhileChecking &) = delete;
 
 private:
     Database &m_db;
+    bool m_file;
     qint64 m_before = 0;
 };
 

@@ -24,10 +24,11 @@ void PriceHistory::setBill(const QVariant &tabId, const QVariant &custId)
 
 QString PriceHistory::recentSql(BillKind kind)
 {
-    // The lines of the item through its index, their bills through the key.
+    // The lines of the item through its index, their bills through the key. No bill to leave
+    // out (a new one) is a NULL, which IS DISTINCT FROM compares as a value on both engines.
     return QStringLiteral("SELECT h.TabDate, h.BookID, d.Qty, d.Price FROM %1 d "
                           "INNER JOIN %2 h ON h.TabID = d.TabID "
-                          "WHERE d.GoodID = ? AND h.CustID = ? AND h.TabID IS NOT ? "
+                          "WHERE d.GoodID = ? AND h.CustID = ? AND h.TabID IS DISTINCT FROM ? "
                           "ORDER BY h.TabDate DESC, h.TabID DESC, d.ItemNo DESC LIMIT ?")
         .arg(detailTable(kind), headerTable(kind));
 }

@@ -110,7 +110,11 @@ DbError DbError::fromPg(const PGresult *result, const PGconn *connection)
         return result ? QString::fromUtf8(PQresultErrorField(result, code)) : QString();
     };
     e.code = field(PG_DIAG_SQLSTATE);
-    e.text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    // The message itself, as SQLite gives one: without the severity before it and the
+    // server's notes on where it arose after it (a rule's words reach the user as written).
+    e.text = field(PG_DIAG_MESSAGE_PRIMARY).trimmed();
+    if (e.text.isEmpty() && result)
+        e.text = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     if (e.text.isEmpty() && connection)
         e.text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
     e.table = field(PG_DIAG_TABLE_NAME);

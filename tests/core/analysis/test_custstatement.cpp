@@ -281,7 +281,7 @@ void TestCustStatement::eachListReadsTheFileAgain()
     QCOMPARE(s.qStatementBills->rowCount(), 3);
     // Another receipt on 03-25: goods 2, 1 at 5.
     QVERIFY(m_db->exec(QStringLiteral("INSERT INTO ChuKuDan(BookID, CustID, TabDate, KindID) VALUES ('SK-0325', 1, '2026-03-25', 3)")));
-    const qint64 tab = m_db->scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    const qint64 tab = m_db->lastInsertId();
     QVERIFY(m_db->exec(QStringLiteral("INSERT INTO ChuKuMx(TabID, ItemNo, GoodID, Qty, Price) VALUES (?, 1, 2, 1, 5)"), {tab}));
     QVERIFY(Posting::PostGoodsChange(*m_db, BillKind::Receipt, 2, 1, 1, 5).ok());
     // Either list refreshed on its own shows the file as it is now.

@@ -6,6 +6,7 @@
 #include "core/dataset/dataset.h"
 #include "core/db/database.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QtTest>
@@ -151,21 +152,24 @@ void TestStockCheck::failedAdjustLeavesNothing()
     QCOMPARE(before.size(), 5);
 
     Database other(QStringLiteral("other program"));
+    std::optional<test::RefusingTrigger> refusal;
+    std::optional<Transaction> othersWrite;
     if (failure == QLatin1String("trigger")) {
         // Goods 1 is booked before goods 3 is refused.
-        QVERIFY(b.db().exec(QStringLiteral("CREATE TRIGGER refuse3 BEFORE UPDATE OF CustHandInc ON Goods WHEN NEW.GoodID = 3 "
-                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        refusal.emplace(b.db(), QStringLiteral("refuse3"), QStringLiteral("UPDATE OF CustHandInc"), QStringLiteral("Goods"),
+                        QStringLiteral("NEW.GoodID = 3"), QStringLiteral("refused"));
+        QVERIFY2(refusal->isValid(), qPrintable(refusal->error()));
     } else if (failure == QLatin1String("lock")) {
         QVERIFY(other.open(b.set.path()));
-        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        othersWrite.emplace(other);
+        QVERIFY(othersWrite->isActive());
         QVERIFY(b.db().setBusyTimeout(50));
     }
 
     const StockCheck::Result r = StockCheck::adjust(check);
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
-    if (failure == QLatin1String("lock"))
-        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    othersWrite.reset();
     QCOMPARE(stored(b), before);
     // The typed differences are still there to be saved or adjusted later.
     QVERIFY(check.updatesPending());

@@ -3,6 +3,7 @@
 #include "core/bills/bookscheck.h"
 #include "core/filechooser.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,13 +27,15 @@ private:
 
 QString TestBillsStress::snapshot(Database &db)
 {
-    return db.scalar("SELECT (SELECT group_concat(GoodID || ':' || HandInc || ':' || HandIncMny || ':' || CustHandInc || ':' || Sold || ':' "
-                     "|| CostPrice || ':' || SellPrice) FROM Goods) || '/' || "
-                     "(SELECT group_concat(GoodID || ':' || CustID || ':' || HandInc || ':' || Sold) FROM GoodsInCusts) || '/' || "
-                     "(SELECT group_concat(TabID || ':' || SumMoney) FROM RuKuDan) || (SELECT group_concat(TabID || ':' || SumMoney) FROM DiaoBoDan) || "
-                     "(SELECT count(*) FROM RuKuMx) || ':' || (SELECT count(*) FROM DiaoBoMx) || ':' || (SELECT count(*) FROM ChuKuMx) || ':' || "
-                     "(SELECT count(*) FROM Invoices)")
-        .toString();
+    const QStringList parts = {
+        test::rowsText(db, "SELECT GoodID, HandInc, HandIncMny, CustHandInc, Sold, CostPrice, SellPrice FROM Goods ORDER BY GoodID"),
+        test::rowsText(db, "SELECT GoodID, CustID, HandInc, Sold FROM GoodsInCusts ORDER BY GoodID, CustID"),
+        test::rowsText(db, "SELECT TabID, SumMoney FROM RuKuDan ORDER BY TabID"),
+        test::rowsText(db, "SELECT TabID, SumMoney FROM DiaoBoDan ORDER BY TabID"),
+        test::rowsText(db, "SELECT (SELECT count(*) FROM RuKuMx), (SELECT count(*) FROM DiaoBoMx), (SELECT count(*) FROM ChuKuMx), "
+                           "(SELECT count(*) FROM Invoices)"),
+    };
+    return parts.join('/');
 }
 
 void TestBillsStress::randomLineChanges()
@@ -89,34 +92,35 @@ void TestBillsStress::randomLineChanges()
 
 void TestBillsStress::failingWrites_data()
 {
+    // A trigger refuses one write of the action: what it watches, on which table, and when.
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("trigger");
-    const QString failCust = "CREATE TRIGGER fail BEFORE UPDATE ON GoodsInCusts BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    QTest::newRow("line post, new customer row fails")
-        << "post" << "CREATE TRIGGER fail BEFORE INSERT ON GoodsInCusts BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    QTest::newRow("line post, bill total fails")
-        << "post" << "CREATE TRIGGER fail BEFORE UPDATE OF SumMoney ON DiaoBoDan BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    QTest::newRow("line edit, customer row fails") << "edit" << failCust;
-    QTest::newRow("line delete, customer row fails") << "delete-line" << failCust;
-    QTest::newRow("bill delete, third line fails")
-        << "delete-bill" << "CREATE TRIGGER fail BEFORE DELETE ON DiaoBoMx WHEN old.ItemNo = 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    QTest::newRow("stock-in bill delete, invoice fails")
-        << "delete-stockin" << "CREATE TRIGGER fail BEFORE DELETE ON Invoices BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    QTest::newRow("recalc, customer sums fail") << "recalc" << "CREATE TRIGGER fail BEFORE INSERT ON GoodsInCusts BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-    QTest::newRow("carry forward, customer rows fail") << "carry" << failCust;
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("when");
+    QTest::newRow("line post, new customer row fails") << "post" << "INSERT" << "GoodsInCusts" << "";
+    QTest::newRow("line post, bill total fails") << "post" << "UPDATE OF SumMoney" << "DiaoBoDan" << "";
+    QTest::newRow("line edit, customer row fails") << "edit" << "UPDATE" << "GoodsInCusts" << "";
+    QTest::newRow("line delete, customer row fails") << "delete-line" << "UPDATE" << "GoodsInCusts" << "";
+    QTest::newRow("bill delete, third line fails") << "delete-bill" << "DELETE" << "DiaoBoMx" << "OLD.ItemNo = 3";
+    QTest::newRow("stock-in bill delete, invoice fails") << "delete-stockin" << "DELETE" << "Invoices" << "";
+    QTest::newRow("recalc, customer sums fail") << "recalc" << "INSERT" << "GoodsInCusts" << "";
+    QTest::newRow("carry forward, customer rows fail") << "carry" << "UPDATE" << "GoodsInCusts" << "";
 }
 
 void TestBillsStress::failingWrites()
 {
     QFETCH(QString, action);
-    QFETCH(QString, trigger);
+    QFETCH(QString, event);
+    QFETCH(QString, table);
+    QFETCH(QString, when);
     Books books;
     const int in = books.bill(BillKind::StockIn, 1, {{1, 10, 2}, {2, 10, 2}});
     QVERIFY(books.tab->Invoices->append().ok());
     QVERIFY(books.tab->Invoices->setValue("invoice", "F-9").ok());
     QVERIFY(books.tab->Invoices->post().ok());
     const int out = books.bill(BillKind::Delivery, 3, {{1, 1, 5}, {2, 2, 5}, {3, 3, 5}});
-    QVERIFY(books.db().exec(trigger));
+    test::RefusingTrigger fail(books.db(), "fail", event, table, when);
+    QVERIFY2(fail.isValid(), qPrintable(fail.error()));
     const QString before = snapshot(books.db());
     books.prompter.clear();
 
@@ -164,7 +168,7 @@ void TestBillsStress::failingWrites()
     QVERIFY(!books.prompter.texts().isEmpty() || action == "recalc");
     QVERIFY(!books.prompter.texts().contains("单据已经删除。"));
     QVERIFY(!books.prompter.texts().contains("结转完毕！"));
-    QVERIFY(books.db().exec("DROP TRIGGER fail"));
+    QVERIFY(fail.drop());
     QVERIFY(BooksCheck::run(books.db()).ok);
     // The views still show what the file holds.
     QVERIFY(books.tab->Goods->locate("GoodID", 2));

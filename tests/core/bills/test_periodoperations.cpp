@@ -3,6 +3,7 @@
 #include "core/bills/posting.h"
 #include "core/db/database.h"
 #include "core/filechooser.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QtTest>
@@ -73,7 +74,7 @@ int TestPeriodOperations::addBill(int kind, int party, const QString &date, QLis
 {
     const BillKind k = BillKind(kind);
     m_db->exec(QString("INSERT INTO %1(BookID, CustID, TabDate, KindID) VALUES ('x', ?, ?, ?)").arg(headerTable(k)), {party, date, kind});
-    const int tab = m_db->scalar("SELECT last_insert_rowid()").toInt();
+    const int tab = int(m_db->lastInsertId());
     int item = 0;
     for (const auto &[good, qty, price] : lines) {
         m_db->exec(QString("INSERT INTO %1(TabID, ItemNo, GoodID, Qty, Price) VALUES (?,?,?,?,?)").arg(detailTable(k)),
@@ -146,8 +147,15 @@ void TestPeriodOperations::recalcProgressMovesPerStatementAndMonth()
     const qint64 steps = 4 + 5 * 3;
     QCOMPARE(progress.total, steps);
     QList<qint64> expected;
-    for (qint64 i = 0; i <= steps; ++i)
-        expected << i;
+    if (test::onServer()) {
+        // The server cannot call into the program while a statement runs: the bar moves per
+        // statement, each scan taking its months' steps at once when it ends (the customer
+        // sums read deliveries and receipts in one statement).
+        expected = {0, 1, 2, 3, 4, 4 + 3, 4 + 6, 4 + 9, steps};
+    } else {
+        for (qint64 i = 0; i <= steps; ++i)
+            expected << i;
+    }
     QCOMPARE(progress.done, expected);
     QCOMPARE(val("SELECT HandInc FROM Goods WHERE GoodID = 1"), 3.0);
     QCOMPARE(val("SELECT Sold FROM GoodsInCusts WHERE GoodID = 1 AND CustID = 5"), 3.0);
@@ -172,7 +180,7 @@ void TestPeriodOperations::recalcOverEmptyRangeKeepsOnlyOpeningRows()
     NullProgress progress;
     QVERIFY(PeriodOperations::RecalcTotals(*m_db, "2020-01-01", "2020-01-31", progress).ok);
     QCOMPARE(val("SELECT sum(HandInc + HandIncMny + CustHandInc + CustHandIncMny + Sold + SoldMny) FROM Goods"), 0.0);
-    QCOMPARE(m_db->scalar("SELECT group_concat(GoodID) FROM (SELECT GoodID FROM GoodsInCusts ORDER BY GoodID)").toString(), QString("2,3"));
+    QCOMPARE(test::rowsText(*m_db, "SELECT GoodID FROM GoodsInCusts ORDER BY GoodID"), QString("2,3"));
 }
 
 void TestPeriodOperations::recalcIsRepeatable()
@@ -180,11 +188,12 @@ void TestPeriodOperations::recalcIsRepeatable()
     addBill(1, 1, "2026-03-02", {{1, 10, 2.5}});
     addBill(2, 5, "2026-03-03", {{1, 4, 3}});
     NullProgress progress;
-    const QString snapshot = "SELECT group_concat(GoodID || ':' || HandInc || ':' || CustHandIncMny) FROM Goods";
+    const QString snapshot = "SELECT GoodID, HandInc, CustHandIncMny FROM Goods ORDER BY GoodID";
     QVERIFY(PeriodOperations::RecalcTotals(*m_db, "2026-01-01", "2026-12-31", progress).ok);
-    const QString first = m_db->scalar(snapshot).toString();
+    const QString first = test::rowsText(*m_db, snapshot);
+    QCOMPARE(first, QString("1:10:12,2:0:0,3:0:0"));
     QVERIFY(PeriodOperations::RecalcTotals(*m_db, "2026-01-01", "2026-12-31", progress).ok);
-    QCOMPARE(m_db->scalar(snapshot).toString(), first);
+    QCOMPARE(test::rowsText(*m_db, snapshot), first);
 }
 
 void TestPeriodOperations::carryForwardArithmetic()
@@ -271,8 +280,8 @@ void TestPeriodOperations::recalcCountsEmptyValuesAsZero()
         QVERIFY(m_db->exec(QString("INSERT INTO %1(BookID, CustID, TabDate, KindID) VALUES ('x', %2, '2026-03-02', %3)")
                                .arg(headerTable(k), party)
                                .arg(kind)));
-        QVERIFY(m_db->exec(QString("INSERT INTO %1(TabID, ItemNo, GoodID, Qty, Price) VALUES (last_insert_rowid(), 1, %2)")
-                               .arg(detailTable(k), line)));
+        QVERIFY(m_db->exec(QString("INSERT INTO %1(TabID, ItemNo, GoodID, Qty, Price) VALUES (?, 1, %2)").arg(detailTable(k), line),
+                           {m_db->lastInsertId()}));
     }
     NullProgress progress;
     const PeriodOperations::Result r = PeriodOperations::RecalcTotals(*m_db, "2026-01-01", "2026-12-31", progress);
@@ -312,18 +321,22 @@ void TestPeriodOperations::failureLeavesNothing()
     addBill(2, 5, "2026-03-03", {{1, 4, 3}});
     QVERIFY(m_db->exec("UPDATE Goods SET HandInc = 99 WHERE GoodID = 1"));
     // Triggers stand in for a write that fails after the goods rows were already rewritten.
-    QVERIFY(m_db->exec("CREATE TRIGGER failInsert BEFORE INSERT ON GoodsInCusts BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    QVERIFY(m_db->exec("CREATE TRIGGER failUpdate BEFORE UPDATE OF PrevOnHand ON GoodsInCusts BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    const QString snapshot = "SELECT (SELECT group_concat(GoodID || ':' || HandInc || ':' || PrevOnHand || ':' || CustHandInc) FROM Goods) || '/' ||"
-                             "(SELECT group_concat(GoodID || ':' || CustID || ':' || HandInc || ':' || PrevOnHand) FROM GoodsInCusts)";
-    const QString before = m_db->scalar(snapshot).toString();
+    test::RefusingTrigger failInsert(*m_db, "failInsert", "INSERT", "GoodsInCusts");
+    test::RefusingTrigger failUpdate(*m_db, "failUpdate", "UPDATE OF PrevOnHand", "GoodsInCusts");
+    QVERIFY2(failInsert.isValid() && failUpdate.isValid(), qPrintable(failInsert.error() + failUpdate.error()));
+    auto snapshot = [this] {
+        return test::rowsText(*m_db, "SELECT GoodID, HandInc, PrevOnHand, CustHandInc FROM Goods ORDER BY GoodID") + '/'
+               + test::rowsText(*m_db, "SELECT GoodID, CustID, HandInc, PrevOnHand FROM GoodsInCusts ORDER BY GoodID, CustID");
+    };
+    const QString before = snapshot();
+    QCOMPARE(before, QString("1:99:0:4,2:0:0:0,3:0:0:0/1:5:4:0"));
     NullProgress progress;
     const auto recalc = PeriodOperations::RecalcTotals(*m_db, "2026-01-01", "2026-12-31", progress);
     QVERIFY(!recalc.ok);
     QVERIFY(recalc.error.text().contains("disk full"));
-    QCOMPARE(m_db->scalar(snapshot).toString(), before);
+    QCOMPARE(snapshot(), before);
     QVERIFY(!PeriodOperations::CarryForward(*m_db).ok);
-    QCOMPARE(m_db->scalar(snapshot).toString(), before);
+    QCOMPARE(snapshot(), before);
     QCOMPARE(m_db->transactionDepth(), 0);
 }
 

@@ -108,6 +108,7 @@ void TestPriceHistory::farFrom()
 
 void TestPriceHistory::readThroughIndexes()
 {
+    HEMU_SKIP_ON_SERVER("reads SQLite's query plans");
     // The history is read for every line the clerk moves to: never a scan of all lines.
     for (BillKind kind : {BillKind::StockIn, BillKind::Delivery, BillKind::Receipt}) {
         QSqlQuery plan = db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + PriceHistory::recentSql(kind),

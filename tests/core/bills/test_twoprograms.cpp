@@ -7,6 +7,7 @@
 #include "core/db/refusals.h"
 #include "core/filechooser.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,16 +71,16 @@ QString booksCheck(Database &db)
 /// Everything the writes of these tests could touch.
 QString fileState(Database &db)
 {
-    return db.scalar("SELECT (SELECT group_concat(GoodID || ':' || coalesce(Description, '') || ':' || HandInc || ':' || CustHandInc "
-                     "|| ':' || Sold, ',') FROM Goods) || '/' || "
-                     "(SELECT coalesce(group_concat(GoodID || ':' || CustID || ':' || HandInc || ':' || Sold, ','), '') FROM GoodsInCusts) || '/' || "
-                     "(SELECT coalesce(group_concat(TabID || ':' || CustID || ':' || SumMoney, ','), '') FROM DiaoBoDan) || '/' || "
-                     "(SELECT coalesce(group_concat(TabID || ':' || ItemNo || ':' || GoodID || ':' || Qty, ','), '') FROM DiaoBoMx) || '/' || "
-                     "(SELECT count(*) FROM RuKuDan) || ':' || (SELECT count(*) FROM Customers) || ':' || "
-                     "(SELECT count(*) FROM Invoices) || ':' || (SELECT coalesce(group_concat(invoice), '') FROM RuKuDan) || ':' || "
-                     "(SELECT group_concat(coalesce(PrevOnHand, '') || ':' || coalesce(PrevOnCustHand, ''), ',') FROM Goods) || ':' || "
-                     "(SELECT coalesce(group_concat(结转时间), '') FROM UserInfo)")
-        .toString();
+    const QStringList parts = {
+        test::rowsText(db, "SELECT GoodID, Description, HandInc, CustHandInc, Sold, PrevOnHand, PrevOnCustHand FROM Goods ORDER BY GoodID"),
+        test::rowsText(db, "SELECT GoodID, CustID, HandInc, Sold FROM GoodsInCusts ORDER BY GoodID, CustID"),
+        test::rowsText(db, "SELECT TabID, CustID, SumMoney FROM DiaoBoDan ORDER BY TabID"),
+        test::rowsText(db, "SELECT TabID, ItemNo, GoodID, Qty FROM DiaoBoMx ORDER BY TabID, ItemNo"),
+        test::rowsText(db, "SELECT (SELECT count(*) FROM RuKuDan), (SELECT count(*) FROM Customers), (SELECT count(*) FROM Invoices)"),
+        test::rowsText(db, "SELECT TabID, invoice FROM RuKuDan ORDER BY TabID"),
+        test::rowsText(db, "SELECT 结转时间 FROM UserInfo ORDER BY id"),
+    };
+    return parts.join('/');
 }
 
 /// GoodID of every row in view order.
@@ -265,7 +266,7 @@ void TestTwoPrograms::lineNumbersFromTwoPrograms()
         QVERIFY(d->post().ok());
     }
     QCOMPARE(db->value("ItemNo").toInt(), 3);
-    QCOMPARE(p.a.db().scalar("SELECT group_concat(ItemNo) FROM (SELECT ItemNo FROM RuKuMx ORDER BY ItemNo)").toString(), QString("1,2,3"));
+    QCOMPARE(test::rowsText(p.a.db(), "SELECT ItemNo FROM RuKuMx ORDER BY ItemNo"), QString("1,2,3"));
 }
 
 void TestTwoPrograms::goodsCodesFromTwoPrograms()
@@ -380,7 +381,8 @@ void TestTwoPrograms::busyFile()
     QVERIFY(books.db().setBusyTimeout(20));
     Database other;
     QVERIFY(other.open(books.set.path()));
-    QVERIFY(other.exec("BEGIN IMMEDIATE")); // another program holds the file
+    auto othersWrite = std::make_unique<Transaction>(other); // another program holds the set
+    QVERIFY(othersWrite->isActive());
     const QString before = fileState(books.db());
     books.prompter.clear();
 
@@ -446,7 +448,7 @@ void TestTwoPrograms::busyFile()
     QCOMPARE(books.db().transactionDepth(), 0);
 
     // Once the other program lets go, the same write goes through.
-    QVERIFY(other.exec("ROLLBACK"));
+    othersWrite.reset();
     if (action == "line" || action == "edit-line")
         QVERIFY(d->post().ok());
     QCOMPARE(booksCheck(books.db()), QString());
@@ -460,7 +462,8 @@ void TestTwoPrograms::busyFileThroughExec()
     const int stockIn = books.bill(BillKind::StockIn, 1, {{4, 2, 1}});
     Database other;
     QVERIFY(other.open(books.set.path()));
-    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+    Transaction othersWrite(other); // another program holds the set
+    QVERIFY(othersWrite.isActive());
     const QString before = fileState(books.db());
 
     const QStringList ops = {
@@ -495,7 +498,6 @@ void TestTwoPrograms::busyFileThroughExec()
         QVERIFY2(!told.contains("单据已经删除。"), answers[i].constData());
     }
     QCOMPARE(fileState(books.db()), before);
-    QVERIFY(other.exec("ROLLBACK"));
 }
 
 void TestTwoPrograms::randomInterleavings()

@@ -1,6 +1,7 @@
 // The master-data rules of BaseData: delete guards, defaults of new rows, the unit key
 // change, refused posts, the marking of idle goods and the goods search.
 #include "datamodulesfixture.h"
+#include "support/portablesql.h"
 
 #include <QtTest>
 
@@ -494,8 +495,10 @@ void TestBaseData::unitKeyChangeToExistingKeyRefused()
 void TestBaseData::unitKeyChangeIsOneTransaction()
 {
     // A goods row that cannot be re-pointed must take the unit's new key down with it.
-    open(masterRows + QStringList{"CREATE TRIGGER no_unit_move BEFORE UPDATE OF UnitID ON Goods WHEN OLD.GoodID = 2 "
-                                  "BEGIN SELECT RAISE(ABORT, 'goods 2 is locked'); END"});
+    test::RefusingTrigger lock(m_m->base.MyADOCnn(), "no_unit_move", "UPDATE OF UnitID", "Goods", "OLD.GoodID = 2",
+                               "goods 2 is locked");
+    QVERIFY2(lock.isValid(), qPrintable(lock.error()));
+    open(masterRows);
     Dataset &units = *m_m->base.Units;
     QVERIFY(units.locate("UnitID", 3));
     QVERIFY(units.edit().ok());
@@ -509,7 +512,7 @@ void TestBaseData::unitKeyChangeIsOneTransaction()
     // The typed key stays pending; once the cause is gone the same post goes through.
     QCOMPARE(units.state(), Dataset::State::Edit);
     QCOMPARE(units.value("UnitID").toInt(), 5);
-    m_m->exec("DROP TRIGGER no_unit_move");
+    QVERIFY(lock.drop());
     QVERIFY(units.post().ok());
     QCOMPARE(goodsOnUnit(5), (QList<int>{1, 2}));
     QCOMPARE(m_m->count("SELECT count(*) FROM Units WHERE UnitID = 3"), 0);

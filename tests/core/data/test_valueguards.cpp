@@ -9,6 +9,7 @@
 #include "core/filechooser.h"
 #include "core/format/datetext.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 
 #include <QtTest>
 
@@ -265,7 +266,7 @@ void TestValueGuards::userDeletes()
     QVERIFY(psd->locate("UserID", 3));
     QVERIFY(psd->remove().isRefused());
     QCOMPARE(books.prompter.lastText(), MasterGuard::lastAdministratorText());
-    QCOMPARE(db.scalar("SELECT group_concat(UserID) FROM (SELECT UserID FROM psd ORDER BY UserID)").toString(), QString("2,3"));
+    QCOMPARE(test::rowsText(db, "SELECT UserID FROM psd ORDER BY UserID"), QString("2,3"));
 }
 
 void TestValueGuards::goodsCountersFollowTheBills_data()
@@ -373,7 +374,7 @@ void TestValueGuards::secondInvoiceForABill()
     QVERIFY(inv->post().failed());
     QCOMPARE(books.prompter.lastText(), InvoiceEntry::alreadyInvoicedText());
     QVERIFY(!books.prompter.lastText().contains("UNIQUE"));
-    QCOMPARE(books.db().scalar("SELECT group_concat(invoice) FROM Invoices").toString(), QString("F-1"));
+    QCOMPARE(test::rowsText(books.db(), "SELECT invoice FROM Invoices"), QString("F-1"));
 }
 
 void TestValueGuards::recalcRefusesDatesThatAreNotDates_data()

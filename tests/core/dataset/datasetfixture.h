@@ -4,10 +4,10 @@
 
 #include "core/dataset/dataset.h"
 #include "core/db/database.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QtTest>
 
@@ -56,22 +56,8 @@ public:
 
     QVariant scalar(const QString &sql, const QVariantList &params = {}) { return db.scalar(sql, params); }
 
-    /// The rows `sql` reads, each as its values joined by ':' (NULL as nothing), the rows
-    /// joined by ' ': one text to compare whatever engine holds the set.
-    QString rowsText(const QString &sql)
-    {
-        QSqlQuery q = db.query(sql);
-        if (!q.exec())
-            qFatal("fixture query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int c = 0; c < q.record().count(); ++c)
-                values.append(q.value(c).toString());
-            rows.append(values.join(QLatin1Char(':')));
-        }
-        return rows.join(QLatin1Char(' '));
-    }
+    /// The rows `sql` reads as one text, the same on either engine (test::rowsText).
+    QString rowsText(const QString &sql) { return test::rowsText(db, sql); }
 
     TempAccountSet set;
     Database db;

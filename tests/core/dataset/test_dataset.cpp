@@ -33,6 +33,8 @@ private slots:
     void editWritesOnlyChangedColumns();
     void changingIntegerPrimaryKeyMovesRow();
     void deleteRow();
+    void rowKeyIdentifiesRows_data();
+    void rowKeyIdentifiesRows();
     void hooksRefuseSilently();
     void failedPostKeepsRowPending();
     void postErrorHookCanCancel();
@@ -554,6 +556,59 @@ void TestDataset::deleteRow()
     QCOMPARE(m_books->scalar("SELECT count(*) FROM Goods").toInt(), 4);
 }
 
+void TestDataset::rowKeyIdentifiesRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");    // the table's integer key; empty: it has none
+    QTest::addColumn<QString>("column"); // a column the test changes
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("numbered key") << "Goods" << "GoodID" << "Description" << QVariant("Pear");
+    QTest::newRow("typed key") << "Units" << "UnitID" << "Unit" << QVariant("桶");
+    QTest::newRow("no key") << "RuKuMx" << "" << "Qty" << QVariant(7.5);
+}
+
+void TestDataset::rowKeyIdentifiesRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    m_books->addBills();
+    TableDataset ds(m_books->db, "ds", table);
+    QVERIFY(ds.open().ok());
+    QCOMPARE(ds.rowKey(), key.isEmpty() ? QString("rowid") : m_books->db.quoteIdentifier(key));
+    // Every row has an identity of its own; with a key it is the key's value.
+    QSet<qint64> identities;
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        identities.insert(ds.rowidAt(r));
+        if (!key.isEmpty())
+            QCOMPARE(ds.rowidAt(r), ds.value(r, ds.fieldIndex(key)).toLongLong());
+    }
+    QVERIFY(ds.rowCount() >= 2);
+    QCOMPARE(identities.size(), ds.rowCount());
+    QVERIFY(!identities.contains(0));
+
+    // An edit reaches its row alone, and so does a delete.
+    const int rows = m_books->scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt();
+    const QString withValue = QString("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column);
+    QVERIFY(ds.setCurrentRow(1));
+    const qint64 edited = ds.currentRowid();
+    QVERIFY(ds.edit().ok());
+    QVERIFY(ds.setValue(column, value).ok());
+    QVERIFY(ds.post().ok());
+    QCOMPARE(m_books->scalar(withValue, {value}).toInt(), 1);
+    QVERIFY(ds.setCurrentRow(0));
+    QVERIFY(ds.remove().ok());
+    QCOMPARE(m_books->scalar(QString("SELECT count(*) FROM %1").arg(table)).toInt(), rows - 1);
+    QCOMPARE(m_books->scalar(withValue, {value}).toInt(), 1);
+
+    // Read again by its identity, the edited row is the one the file holds.
+    m_books->exec(QString("UPDATE %1 SET %2 = NULL").arg(table, column));
+    QVERIFY(ds.refreshRow(edited).ok());
+    QVERIFY(ds.locateRowid(edited));
+    QVERIFY(ds.value(column).isNull());
+}
+
 void TestDataset::hooksRefuseSilently()
 {
     TableDataset goods(m_books->db, "Goods", "Goods");
@@ -813,7 +868,7 @@ void TestDataset::batchApplyAndCancel()
     QVERIFY(gic.remove().ok());
     QVERIFY(gic.applyUpdates().ok());
     QVERIFY(!gic.updatesPending());
-    QCOMPARE(m_books->rowsText("SELECT GoodID, HandInc, Sold FROM GoodsInCusts ORDER BY GoodID"), QString("1:9:0 3:0:0"));
+    QCOMPARE(m_books->rowsText("SELECT GoodID, HandInc, Sold FROM GoodsInCusts ORDER BY GoodID"), QString("1:9:0,3:0:0"));
     QVERIFY(gic.locate("GoodID", 3));
     QVERIFY(gic.currentRowid() > 0); // the new row knows its rowid now
     QCOMPARE(gic.fieldByName("HandInc").value(), QVariant(0.0)); // the table's default, read back

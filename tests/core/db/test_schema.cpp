@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
 #include "core/db/refusals.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QtTest>
@@ -72,19 +73,26 @@ QChar typeClass(const QString &declared)
     const QString t = declared.toUpper();
     if (t.contains("INT"))
         return 'I';
-    if (t.contains("REAL"))
+    if (t.contains("REAL") || t.contains("DOUBLE"))
         return 'R';
     if (t.contains("TEXT"))
         return 'T';
-    if (t.contains("BLOB"))
+    if (t.contains("BLOB") || t.contains("BYTEA"))
         return 'B';
     return '?';
 }
 
+// The columns as the engine's own catalog describes them (on the server without the hidden
+// row identity of a table that has no integer key).
 QMap<QString, QChar> actualColumns(Database &db, const QString &table)
 {
+    const QString catalog = test::onServer()
+                                ? QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                                 "WHERE attrelid = to_regclass(lower(?)) AND attnum > 0 AND NOT attisdropped "
+                                                 "AND attname <> 'rowid'")
+                                : QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
     QMap<QString, QChar> out;
-    QSqlQuery q = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+    QSqlQuery q = db.query(catalog, {table});
     q.exec();
     while (q.next())
         out.insert(q.value(0).toString().toLower(), typeClass(q.value(1).toString()));
@@ -127,8 +135,7 @@ void TestSchema::noExtraColumns()
 
 void TestSchema::seedRows()
 {
-    QCOMPARE(m_db.scalar("SELECT group_concat(RoleID) FROM (SELECT RoleID FROM UserRoles ORDER BY RoleID)").toString(),
-             QString("0,1,2,3"));
+    QCOMPARE(test::rowsText(m_db, "SELECT RoleID FROM UserRoles ORDER BY RoleID"), QString("0,1,2,3"));
     QCOMPARE(m_db.scalar("SELECT count(*) FROM UserRoles WHERE Role <> '' AND Description <> ''").toInt(), 4);
     QCOMPARE(m_db.scalar("SELECT count(*) FROM Departments").toInt(), 1);
     QCOMPARE(m_db.scalar("SELECT Employee FROM Employees WHERE EmpID = 1").toString(), QString("管理员"));
@@ -142,6 +149,12 @@ void TestSchema::seedRows()
 
 void TestSchema::fileMarks()
 {
+    if (test::onServer()) {
+        // The server set carries its marks in a table of its own.
+        QCOMPARE(test::rowsText(m_db, "SELECT application_id, schema_version FROM hemu_meta"),
+                 QString("%1:%2").arg(AccountSetFormat::ApplicationId).arg(AccountSetFormat::SchemaVersion));
+        return;
+    }
     QCOMPARE(m_db.scalar("PRAGMA application_id").toInt(), AccountSetFormat::ApplicationId);
     QCOMPARE(m_db.scalar("PRAGMA user_version").toInt(), AccountSetFormat::SchemaVersion);
     QCOMPARE(m_db.scalar("PRAGMA journal_mode").toString(), QString("wal"));
@@ -154,7 +167,12 @@ void TestSchema::countersDefaultToZero()
     QCOMPARE(m_db.scalar("SELECT PrevOnHand + PrevOnHandMny + HandInc + HandIncMny + CustHandInc + CustHandIncMny + "
                          "PrevOnCustHand + PrevOnCustHandMny + Sold + SoldMny FROM Goods WHERE GoodID = 900").toDouble(),
              0.0);
-    QVERIFY(!m_db.exec("UPDATE Goods SET HandInc = NULL WHERE GoodID = 900"));
+    {
+        // A refused statement inside a transaction goes back to its savepoint, so the
+        // transaction goes on (the server abandons a whole transaction on any error).
+        Transaction refused(m_db);
+        QVERIFY(!m_db.exec("UPDATE Goods SET HandInc = NULL WHERE GoodID = 900"));
+    }
     QVERIFY(m_db.exec("INSERT INTO GoodsInCusts(GoodID, CustID) VALUES (900, 1)"));
     QCOMPARE(m_db.scalar("SELECT HandInc + Sold + PrevOnHandMny FROM GoodsInCusts").toDouble(), 0.0);
     tx.rollback();

@@ -310,6 +310,24 @@ void TestPgBackend::namesAsTheSchemaSpellsThem()
     QCOMPARE(all.columns, (QStringList{"id", "Name", "Address", "闸帐月", "闸帐日", "结转时间"}));
     QCOMPARE(m_pg->connection()->quoteIdentifier("GoodID"), QString("\"goodid\""));
     QCOMPARE(m_pg->run("SELECT " + m_pg->connection()->quoteIdentifier("GoodID").toUtf8() + " FROM Goods").rows.size(), 1);
+    // The columns of a table are known again after a statement that changes the table,
+    // however it runs, and after one rolled back.
+    DbError error;
+    ConnectionBackend &engine = *m_pg->connection();
+    const int units = int(engine.tableInfo("Units", &error).size());
+    QVERIFY(units > 0);
+    QVERIFY(engine.execute("ALTER TABLE Units ADD COLUMN Extra text", &error));
+    QCOMPARE(engine.tableInfo("Units", &error).size(), units + 1);
+    QCOMPARE(engine.tableInfo("Units", &error).last().name, QString("extra"));
+    QVERIFY(engine.execute("BEGIN", &error));
+    auto drop = engine.prepare("ALTER TABLE Units DROP COLUMN Extra", &error);
+    QVERIFY(drop);
+    QVector<Cell> cells;
+    QCOMPARE(drop->step(cells), StatementBackend::Step::Done);
+    QCOMPARE(engine.tableInfo("Units", &error).size(), units);
+    QVERIFY(engine.execute("ROLLBACK", &error));
+    QCOMPARE(engine.tableInfo("Units", &error).size(), units + 1);
+    QVERIFY(engine.tableInfo("NoSuchTable", &error).isEmpty());
 }
 
 void TestPgBackend::placeholdersInQuotesAndComments()

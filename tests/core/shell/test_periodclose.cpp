@@ -5,6 +5,7 @@
 #include "core/shell/accountsetshell.h"
 #include "core/shell/periodclose.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 
 #include <QtTest>
 
@@ -128,7 +129,8 @@ void TestPeriodClose::clockBehindTheLastDateRefuses()
 
 void TestPeriodClose::failedCarryForwardKeepsTheOldDate()
 {
-    QVERIFY(m_books->db().exec("CREATE TRIGGER fail BEFORE UPDATE OF PrevOnHand ON GoodsInCusts BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    test::RefusingTrigger fail(m_books->db(), "fail", "UPDATE OF PrevOnHand", "GoodsInCusts", {}, "x");
+    QVERIFY2(fail.isValid(), qPrintable(fail.error()));
     m_books->prompter.queueAnswer(false);
     m_books->prompter.queueAnswer(true);
     m_books->prompter.queueAnswer(true);

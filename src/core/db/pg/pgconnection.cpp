@@ -96,8 +96,17 @@ std::unique_ptr<StatementBackend> PgConnection::prepareKept(const QByteArray &sq
     return prepare(sql, error);
 }
 
+void PgConnection::noteSchemaChange(const QByteArray &sql)
+{
+    static const QRegularExpression change(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|ROLLBACK)\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!m_tableInfo.isEmpty() && change.match(QString::fromUtf8(sql)).hasMatch())
+        m_tableInfo.clear();
+}
+
 std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, DbError *error)
 {
+    noteSchemaChange(sql);
     auto prepared = m_session->prepare(sql, error);
     if (!prepared)
         return {};
@@ -106,6 +115,7 @@ std::unique_ptr<StatementBackend> PgConnection::prepare(const QByteArray &sql, D
 
 bool PgConnection::execute(const QByteArray &sql, DbError *error)
 {
+    noteSchemaChange(sql);
     if (m_session->execute(sql, error))
         return true;
     // A BEGIN whose lock was not granted leaves its transaction open but abandoned: the
@@ -158,13 +168,21 @@ QStringList PgConnection::primaryKey(const QString &table, DbError *error)
 
 QList<ConnectionBackend::Column> PgConnection::tableInfo(const QString &table, DbError *error)
 {
-    QList<Column> columns = ConnectionBackend::tableInfo(table, error);
+    if (const auto known = m_tableInfo.constFind(table); known != m_tableInfo.cend())
+        return *known;
+    DbError asked;
+    QList<Column> columns = ConnectionBackend::tableInfo(table, &asked);
     if (const SchemaModel::Table *declared = SchemaModel::builtin().table(table)) {
         for (Column &c : columns) {
             if (const SchemaModel::Column *column = declared->column(c.name))
                 c.declaredType = column->type;
         }
     }
+    // A table that is not there (yet) is asked about again.
+    if (!asked.failed() && !columns.isEmpty())
+        m_tableInfo.insert(table, columns);
+    if (error)
+        *error = asked;
     return columns;
 }
 

@@ -3,6 +3,7 @@
 #include "core/db/backend.h"
 #include "core/db/pg/pgsession.h"
 
+#include <QHash>
 #include <memory>
 
 namespace hemu::pg {
@@ -38,7 +39,9 @@ public:
     QStringList tableColumns(const QString &table, DbError *error) override;
     QStringList primaryKey(const QString &table, DbError *error) override;
     /// The server's columns, each with the type schema.sql declares for it (the server's own
-    /// types are its translation of those).
+    /// types are its translation of those). Asked of the server once per table while the
+    /// connection is open (every dataset on the table asks at each open), again after a
+    /// statement that may have made, changed or dropped a table, or a rollback.
     QList<Column> tableInfo(const QString &table, DbError *error) override;
     /// Reads the set in one repeatable-read transaction of a connection of its own and writes
     /// it into a copy of the blank account-set file.
@@ -56,10 +59,13 @@ private:
     PgConnection(std::shared_ptr<PgSession> session, QString conninfo);
     /// The column names of `table` from the server's catalogue, spelled as schema.sql does.
     QStringList catalogNames(const QByteArray &sql, const QString &table, DbError *error);
+    /// Forgets the tables' columns when `sql` may change them.
+    void noteSchemaChange(const QByteArray &sql);
 
     std::shared_ptr<PgSession> m_session;
     QString m_conninfo;
     int m_busyTimeout = 10000; // milliseconds
+    QHash<QString, QList<Column>> m_tableInfo; // by table name as asked
 };
 
 } // namespace hemu::pg
