@@ -5,6 +5,7 @@
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
 #include "core/db/refusals.h"
+#include "core/db/serverlink.h"
 #include "core/db/sqlite/sqlitefiles.h"
 
 #include <QDir>
@@ -216,6 +217,10 @@ bool BackupStore::restore(const QString &backupPath, QString *error, const QDate
         return false;
     };
     m_preRestorePath.clear();
+    // The link file would be replaced by a file set: this PC would go on alone while the
+    // others kept writing on the server.
+    if (ServerLink::isLink(m_setPath))
+        return refuse(serverRestoreText());
     if (QFileInfo(backupPath).absoluteFilePath() == m_setPath)
         return refuse(QStringLiteral("备份文件就是当前套帐。"));
     if (!isSound(backupPath))
@@ -256,6 +261,14 @@ bool BackupStore::restore(const QString &backupPath, QString *error, const QDate
     if (!AccountSetFiles::installVerifiedCopy(backupPath, m_setPath, &installError))
         return refuse(installError);
     return true;
+}
+
+QString BackupStore::serverRestoreText()
+{
+    return QStringLiteral("服务器套帐不能用备份覆盖：服务器上的数据由各台电脑共用，当前数据没有改变。\n"
+                          "备份是普通的套帐文件，可以直接打开查看。要把备份放回服务器，请用\n"
+                          "hemu-cli push 备份文件 连接串 新链接文件\n"
+                          "建立一个新的服务器套帐，再把新链接文件复制到各台电脑。");
 }
 
 int BackupStore::billCount(const QString &path)

@@ -71,13 +71,20 @@ public:
         QString path;  // the new backup (Made)
         QString error; // why not (Failed), in the user's words
     };
-    /// Copies the set open on `db` into the folder as one consistent snapshot, checks the copy
-    /// and drops it again when it holds exactly what the newest backup holds; then removes
-    /// what the rotation no longer keeps. `now` names the backup and dates the rotation.
+    /// Copies the set open on `db` into the folder as one consistent snapshot (a server set
+    /// as an account-set file read in one repeatable-read transaction), checks the copy and
+    /// drops it again when it holds exactly what the newest backup holds; then removes what
+    /// the rotation no longer keeps. `now` names the backup and dates the rotation.
     Result backUp(const Database &db, const QDateTime &now = QDateTime::currentDateTime());
 
-    /// Puts the backup at `backupPath` in place of the set. The set must not be open in this
-    /// program; another program holding it makes the restore refuse. The set as it was is
+    /// Why a server set is never replaced by a backup, and how a backup gets back onto the
+    /// server instead.
+    static QString serverRestoreText();
+
+    /// Puts the backup at `backupPath` in place of the set. A server set is refused
+    /// (serverRestoreText()): its link file and the server's data stay as they are. The set
+    /// must not be open in this program; another program holding it makes the restore
+    /// refuse. The set as it was is
     /// first copied into the folder (kept even when damaged: it may be all there is), then
     /// a checked copy of the backup replaces it in one rename. On failure the set is as it was.
     bool restore(const QString &backupPath, QString *error, const QDateTime &now = QDateTime::currentDateTime());

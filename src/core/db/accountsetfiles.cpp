@@ -3,6 +3,8 @@
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
 #include "core/db/embeddedfiles.h"
+#include "core/db/refusals.h"
+#include "core/db/serverlink.h"
 #include "core/db/sqlite/sqlitefiles.h"
 
 #include <QDir>
@@ -22,6 +24,15 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+/// A lost server or a busy set in the user's words, else the engine's own.
+QString userText(const DbError &failure)
+{
+    if (failure.kind == DbError::Kind::ConnectionLost)
+        return connectionLostText();
+    const QString refusal = refusalMessage(failure);
+    return refusal.isEmpty() ? failure.text : refusal;
 }
 
 bool syncPath(const QString &path, bool directory)
@@ -197,7 +208,7 @@ bool copyOpen(const Database &source, const QString &dest, QString *error)
     }
     DbError failure;
     if (!backend->snapshotTo(scratch.path(), &failure)) {
-        setError(error, failure.text);
+        setError(error, userText(failure));
         return false;
     }
     // The scratch file was made private; the copy gets the permissions of the set it copies.
@@ -238,8 +249,29 @@ QString compactScratchName()
     return QStringLiteral("tmp.xb");
 }
 
+namespace {
+
+bool compactServerSet(const QString &link, QString *error)
+{
+    Database db;
+    QString openError;
+    if (!db.open(link, &openError)) {
+        setError(error, openError);
+        return false;
+    }
+    DbError failure;
+    if (db.backend()->compact(&failure))
+        return true;
+    setError(error, userText(failure));
+    return false;
+}
+
+} // namespace
+
 bool compact(const QString &path, QString *error)
 {
+    if (ServerLink::isLink(path))
+        return compactServerSet(path, error);
     const QString source = QFileInfo(path).absoluteFilePath();
     const QString target = QFileInfo(source).absolutePath() + QLatin1Char('/') + compactScratchName();
     if (QFileInfo::exists(target)) {

@@ -51,6 +51,9 @@ QString compactScratchName();
 /// it, then moves it over the original. Fails (and leaves `path` byte-for-byte
 /// unchanged) when "tmp.xb" is already there, the file is not an account set, another
 /// program has it open, or the check finds damage.
+/// A link file to a server set has its database compacted on the server instead
+/// (ConnectionBackend::compact, while other programs go on working); the file work has no
+/// counterpart there and is not done.
 bool compact(const QString &path, QString *error = nullptr);
 
 } // namespace AccountSetFiles

@@ -123,6 +123,10 @@ public:
     /// tableColumns() and primaryKey() (without types) unless the engine reads it at once.
     virtual QList<Column> tableInfo(const QString &table, DbError *error);
 
+    /// Whether the connection still reaches the set. A file is always there; a server
+    /// connection is lost when the server stops or ends it (then every later call fails).
+    virtual bool isConnected() const { return true; }
+
     /// Writes a consistent copy of the whole set, as an account-set file, to `path`.
     virtual bool snapshotTo(const QString &path, DbError *error) = 0;
     /// Gives back free space and refreshes the planner's figures (VACUUM, ANALYZE).

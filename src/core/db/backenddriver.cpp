@@ -77,6 +77,7 @@ protected:
         m_statement = connection->prepare(query.toUtf8(), &error);
         if (!m_statement) {
             setLastError(error.toSqlError());
+            m_driver->statementFailed();
             return false;
         }
         setQuery(query);
@@ -178,6 +179,7 @@ private:
             m_done = true;
             m_pending = false;
             setLastError(m_statement->error().toSqlError());
+            m_driver->statementFailed();
             return false;
         }
         return false;
@@ -231,6 +233,7 @@ void BackendSqlDriver::detach()
     for (BackendSqlResult *r : std::as_const(m_results))
         r->release();
     m_connection = nullptr;
+    m_failureHandler = {};
     setOpen(false);
 }
 

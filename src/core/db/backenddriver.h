@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSet>
+#include <functional>
 
 namespace hemu {
 
@@ -25,6 +26,9 @@ public:
     ConnectionBackend *connection() const { return m_connection; }
     /// Lets go of the connection: every query still open ends, later ones fail.
     void detach();
+    /// Called after a statement of a query failed to prepare or step (Database looks for a
+    /// lost connection there, as it does for its own statements).
+    void setFailureHandler(std::function<void()> handler) { m_failureHandler = std::move(handler); }
 
     bool hasFeature(DriverFeature feature) const override;
     bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
@@ -37,7 +41,14 @@ public:
 
 private:
     friend class BackendSqlResult;
+    void statementFailed() const
+    {
+        if (m_failureHandler)
+            m_failureHandler();
+    }
+
     ConnectionBackend *m_connection;
+    std::function<void()> m_failureHandler;
     mutable QSet<BackendSqlResult *> m_results;
 };
 

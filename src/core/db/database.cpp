@@ -134,6 +134,7 @@ bool Database::openServerSet(const QString &path, QString *error)
     // QtSql's queries run on the same connection, through a driver over it; the Qt
     // connection owns the driver, the connection stays ours.
     auto driver = new BackendSqlDriver(m_backend.get());
+    driver->setFailureHandler([this] { noticeFailure(); });
     m_driver = driver;
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
     if (!db.open()) {
@@ -169,6 +170,16 @@ void Database::close()
     m_integrityDetail.clear();
     m_rollbackHandlers.clear();
     m_afterTransaction.clear();
+    m_lossNoticed = false;
+}
+
+void Database::noticeFailure() const
+{
+    if (m_lossNoticed || !connectionLost())
+        return;
+    m_lossNoticed = true;
+    if (m_connectionLostHandler)
+        m_connectionLostHandler();
 }
 
 bool Database::isOpen() const
@@ -306,8 +317,10 @@ bool Database::control(const QString &text)
     if (!st) {
         DbError error = m_backend ? DbError() : closedError();
         const bool ok = m_backend && m_backend->execute(utf8, &error);
-        if (!ok)
+        if (!ok) {
             setLastError(error);
+            noticeFailure();
+        }
         return ok;
     }
     QVector<Cell> cells;
@@ -318,6 +331,8 @@ bool Database::control(const QString &text)
     if (!ok)
         setLastError(st->error());
     returnStatement(st);
+    if (!ok)
+        noticeFailure();
     return ok;
 }
 

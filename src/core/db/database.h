@@ -116,6 +116,18 @@ public:
         return before.isValid() && before == now;
     }
 
+    /// The set is on a server and the connection to it is gone (the server stopped, or ended
+    /// the connection): every statement fails from now on. What was committed is on the
+    /// server; the transaction that was open is lost with the connection.
+    bool connectionLost() const { return m_backend && !m_backend->isConnected(); }
+    /// Runs `handler` the first time a statement of this connection fails because the
+    /// connection is lost (once per open). The shell closes the set from there, after the
+    /// action that met the loss has unwound.
+    void setConnectionLostHandler(std::function<void()> handler) { m_connectionLostHandler = std::move(handler); }
+    /// Called where a statement failed: tells the handler when the failure was the loss of
+    /// the connection.
+    void noticeFailure() const;
+
     int transactionDepth() const { return m_depth; }
     /// Runs `work` once the outermost open transaction has committed or rolled back, or at
     /// once without one. Messages for the user go here: a box shown while a transaction is
@@ -160,6 +172,8 @@ private:
     QList<QList<std::function<void()>>> m_rollbackHandlers; // one list per open level
     QList<std::function<void()>> m_afterTransaction;        // run when the outermost ends
     QSqlError m_lastError;
+    std::function<void()> m_connectionLostHandler;
+    mutable bool m_lossNoticed = false; // the handler ran for this open
     /// The outermost transaction has ended: runs what waited for it.
     void transactionEnded();
 };

@@ -122,8 +122,10 @@ DbError DbError::fromPg(const PGresult *result, const PGconn *connection)
         e.columns.append(column);
     e.constraint = field(PG_DIAG_CONSTRAINT_NAME);
 
+    // The server ending the connection (57P01 terminated, 57P02 crash of another process,
+    // 57P03 not accepting connections) loses it just as a broken link does.
     if (!connection || PQstatus(connection) == CONNECTION_BAD || e.code.startsWith(QLatin1String("08"))
-        || (!result && e.code.isEmpty()))
+        || e.code.startsWith(QLatin1String("57P0")) || (!result && e.code.isEmpty()))
         e.kind = Kind::ConnectionLost;
     else if (e.code == QLatin1String("23505"))
         e.kind = Kind::Unique;

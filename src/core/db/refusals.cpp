@@ -78,4 +78,9 @@ QString busyText()
     return QStringLiteral("套帐正被其他用户使用，请稍后再试。");
 }
 
+QString connectionLostText()
+{
+    return QStringLiteral("与服务器的连接已断开，这一步没有完成。");
+}
+
 } // namespace hemu

@@ -22,5 +22,9 @@ QString refusalMessage(const QSqlError &error);
 bool isBusy(const QSqlError &error);
 /// "套帐正被其他用户使用，请稍后再试。"
 QString busyText();
+/// The connection to the server set was lost in the middle of an action: what the action
+/// wrote was not kept. (Not one of refusalMessage()'s texts: callers that put a table's own
+/// refusal in place of any known one must not show theirs for a lost connection.)
+QString connectionLostText();
 
 } // namespace hemu

@@ -18,6 +18,8 @@ SqlStatement::SqlStatement(Database &db, const QString &sql)
         m_error = Database::closedError();
     m_st = m_own.get();
     m_failed = !m_st;
+    if (m_failed)
+        db.noticeFailure();
 }
 
 SqlStatement::~SqlStatement()
@@ -88,6 +90,8 @@ SqlStatement::Step SqlStatement::step()
     const Step result = m_st->step(m_cells);
     if (result != Step::Row)
         m_cells.resize(0); // nothing to read past the last row
+    if (result == Step::Error)
+        m_db.noticeFailure();
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "core/db/accountsetfiles.h"
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
+#include "core/db/serverlink.h"
 #include "core/filechooser.h"
 #include "core/prompter.h"
 
@@ -23,6 +24,33 @@ AccountSetShell::AccountSetShell(BaseData &base, Prompter &prompter, FileChooser
     , m_files(files)
     , m_busy(busy)
 {
+    // The action that met the loss unwinds first (its datasets and transaction are still
+    // in use); the set is closed from the event loop.
+    m_base.MyADOCnn().setConnectionLostHandler(
+        [this] { QMetaObject::invokeMethod(this, &AccountSetShell::closeLostSet, Qt::QueuedConnection); });
+}
+
+AccountSetShell::~AccountSetShell()
+{
+    m_base.MyADOCnn().setConnectionLostHandler({});
+}
+
+QString AccountSetShell::connectionLostText()
+{
+    return QStringLiteral("与服务器套帐的连接已断开（服务器已停止，或网络中断），套帐已关闭。\n"
+                          "已经保存的数据都在服务器上，没有丢失；断开时正在进行的那一步操作没有保存。\n"
+                          "请检查网络和服务器，然后重新打开套帐。");
+}
+
+void AccountSetShell::closeLostSet()
+{
+    if (!AccSetOpen || !m_base.MyADOCnn().connectionLost())
+        return;
+    m_skipCloseBackup = true;
+    CloseAccSet();
+    m_skipCloseBackup = false;
+    AccSetOpen = false;
+    m_prompter.warning(connectionLostText());
 }
 
 void AccountSetShell::openAccountSet()
@@ -115,14 +143,23 @@ void AccountSetShell::checkBeforeOpening(const QString &path)
         m_prompter.warning(QStringLiteral("恢复备份失败：%1").arg(error));
 }
 
-bool AccountSetShell::restoreBackup(const QString &backupPath)
+bool AccountSetShell::restoreAllowed()
 {
-    if (!AccSetOpen)
-        return false;
     if (m_base.CurRoleID() != 0) {
         m_prompter.warning(QStringLiteral("只有系统管理员才能恢复备份。"));
         return false;
     }
+    if (ServerLink::isLink(AccSetFileName)) {
+        m_prompter.warning(BackupStore::serverRestoreText());
+        return false;
+    }
+    return true;
+}
+
+bool AccountSetShell::restoreBackup(const QString &backupPath)
+{
+    if (!AccSetOpen || !restoreAllowed())
+        return false;
     if (!m_prompter.question(QStringLiteral("用备份“%1”替换当前套帐吗？\n当前套帐会先另存到备份文件夹，恢复后需要重新登录。")
                                  .arg(QFileInfo(backupPath).fileName())))
         return false;
@@ -197,13 +234,22 @@ void AccountSetShell::compactAccountSet()
     const QString path = m_files.chooseOpen(QStringLiteral("压缩修复"));
     if (path.isEmpty())
         return;
+    const bool onServer = ServerLink::isLink(path);
     m_busy.begin(QStringLiteral("正在压缩"));
-    const bool ok = AccountSetFiles::compact(path);
+    QString error;
+    const bool ok = AccountSetFiles::compact(path, &error);
     m_busy.end();
-    if (ok)
-        m_prompter.information(QStringLiteral("套帐的压缩修复完毕。"));
-    else
-        m_prompter.warning(QStringLiteral("异常。"));
+    if (!onServer) {
+        if (ok)
+            m_prompter.information(QStringLiteral("套帐的压缩修复完毕。"));
+        else
+            m_prompter.warning(QStringLiteral("异常。"));
+    } else if (ok) {
+        m_prompter.information(QStringLiteral("服务器套帐整理完毕：已回收空闲空间，并更新了查询所用的统计。\n"
+                                              "服务器套帐没有套帐文件，文件的压缩和修复由服务器自己负责，不需要做。"));
+    } else {
+        m_prompter.warning(QStringLiteral("整理服务器套帐失败：%1").arg(error));
+    }
 }
 
 void AccountSetShell::ApplyDisplayFormat()

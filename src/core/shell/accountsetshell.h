@@ -29,6 +29,7 @@ class AccountSetShell : public QObject
 public:
     AccountSetShell(BaseData &base, Prompter &prompter, FileChooser &files, ProgressSink &busy,
                     QObject *parent = nullptr);
+    ~AccountSetShell() override;
 
     /// Shows the login for `path` modally; true when a user logged in. The dialog connects
     /// `BaseData::MyADOCnn()` itself.
@@ -58,10 +59,15 @@ public:
     /// (the set as it was is copied into the backup folder first) and opens it again through
     /// the login. System administrators only. True when the set was replaced.
     bool restoreBackup(const QString &backupPath);
+    /// Whether the open set may be replaced by a backup: by a system administrator, and never
+    /// a server set (whose data the other PCs share). Says why not.
+    bool restoreAllowed();
     bool SaveDlgCanClose(const QString &fileName);
     void ApplyDisplayFormat();
     /// After the first open at start-up: reads the stored format and applies it if set.
     void readStoredDisplayFormat();
+    /// Text of the close that follows a lost connection to a server set.
+    static QString connectionLostText();
 
 signals:
     void accountSetOpened();
@@ -70,6 +76,9 @@ signals:
     void terminateRequested();
 
 private:
+    /// The connection to the open server set is gone: closes the set (no backup can be
+    /// read from a server that is away) and says what became of the user's work.
+    void closeLostSet();
     /// Takes the automatic backup of the open set; a failure is said, never in the way.
     void autoBackup();
     /// The structure check of every open: a damaged set is said so, and the newest backup

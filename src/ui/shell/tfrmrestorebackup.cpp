@@ -124,6 +124,9 @@ void TfrmRestoreBackup::btnRestoreClick()
     const int row = ui.lvBackups->currentRow();
     if (row < 0 || row >= m_paths.size())
         return;
+    // Refused before any window is closed for it.
+    if (!m_context.shell.restoreAllowed())
+        return;
     // Windows still open on the set close first; one that keeps unsaved work stops the restore.
     if (!m_context.main.closeChildWindows())
         return;

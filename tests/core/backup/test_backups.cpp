@@ -134,7 +134,9 @@ void TestBackups::unchangedSetMakesNoBackup()
     {
         Database other;
         QVERIFY(other.open(books.set.path()));
-        QVERIFY(other.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        // A file's checkpoint moves pages, never content; a server has no log of ours.
+        if (!test::onServer())
+            QVERIFY(other.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
         QCOMPARE(store.backUp(other, at("2026-12-01 10:00")).outcome, BackupStore::Outcome::Unchanged);
     }
     QCOMPARE(store.list().size(), 1);
@@ -217,6 +219,7 @@ void TestBackups::periodOperationsBackUpFirst()
 
 void TestBackups::restoreReplacesWithAVerifiedCopy()
 {
+    HEMU_SKIP_ON_SERVER("a server set is never replaced by a backup (test_setcopies)");
     Books books;
     books.bill(BillKind::StockIn, 1, {{1, 10, 2}});
     BackupStore store(books.set.path());
@@ -244,6 +247,7 @@ void TestBackups::restoreReplacesWithAVerifiedCopy()
 
 void TestBackups::restoreRefusesWhatItCannotDoSafely()
 {
+    HEMU_SKIP_ON_SERVER("a server set is never replaced by a backup (test_setcopies)");
     Books books;
     books.bill(BillKind::StockIn, 1, {{1, 10, 2}});
     BackupStore store(books.set.path());
@@ -289,6 +293,7 @@ void TestBackups::damagedSetOnOpenOffersTheNewestGoodBackup_data()
 
 void TestBackups::damagedSetOnOpenOffersTheNewestGoodBackup()
 {
+    HEMU_SKIP_ON_SERVER("damaged pages of the set's file");
     QFETCH(bool, withBackup);
     QFETCH(bool, accept);
     ScriptedFileChooser files;
@@ -358,6 +363,7 @@ void TestBackups::damagedSetOnOpenOffersTheNewestGoodBackup()
 
 void TestBackups::restoreCommandIsForAdministrators()
 {
+    HEMU_SKIP_ON_SERVER("a server set is never replaced by a backup (test_setcopies)");
     ScriptedFileChooser files;
     NullProgress busy;
     Books books;

@@ -16,8 +16,14 @@ void ignoreNotice(void *, const char *) {}
 std::unique_ptr<PgConnection> PgConnection::open(const QString &conninfo, DbError *error)
 {
     const QByteArray info = conninfo.toUtf8();
-    const char *keywords[] = {"dbname", "client_encoding", "application_name", nullptr};
-    const char *values[] = {info.constData(), "UTF8", "hemu", nullptr};
+    // A server that vanishes from the network without closing the connection (switched off,
+    // cable pulled) must not leave the program waiting for ever: libpq gives up on a
+    // connection attempt after 10 s and on a silent connection after about a minute. Those
+    // come before the connection string, which may set them otherwise.
+    const char *keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout", "dbname", "client_encoding",
+                              "application_name", nullptr};
+    const char *values[] = {"10", "1", "30", "10", "3", "60000", info.constData(), "UTF8", "hemu", nullptr};
     PGconn *connection = PQconnectdbParams(keywords, values, 1);
     if (!connection || PQstatus(connection) != CONNECTION_OK) {
         *error = DbError::fromPg(nullptr, connection);
@@ -186,8 +192,25 @@ bool PgConnection::snapshotTo(const QString &path, DbError *error)
     return reader && writeSnapshot(*reader, path, error);
 }
 
+bool PgConnection::isConnected() const
+{
+    return m_session->isOpen() && !m_session->isLost() && PQstatus(m_session->handle()) == CONNECTION_OK;
+}
+
 bool PgConnection::compact(DbError *error)
 {
+    const Result owner = m_session->run("SELECT pg_has_role(datdba, 'USAGE') FROM pg_database "
+                                        "WHERE datname = current_database()",
+                                        {}, error);
+    if (!owner)
+        return false;
+    if (PQntuples(owner.get()) != 1 || qstrcmp(PQgetvalue(owner.get(), 0, 0), "t") != 0) {
+        error->kind = DbError::Kind::Other;
+        error->engine = DbError::Engine::Postgres;
+        error->code.clear();
+        error->text = QStringLiteral("只有拥有这个套帐数据库的服务器用户才能整理它。");
+        return false;
+    }
     return m_session->execute("VACUUM (ANALYZE)", error);
 }
 

@@ -31,6 +31,8 @@ public:
     QByteArray beginReadText() const override;
     bool setBusyTimeout(int milliseconds) override;
     bool execute(const QByteArray &sql, DbError *error) override;
+    /// The libpq connection is up (the server has not stopped or ended it).
+    bool isConnected() const override;
     qint64 changes() const override { return m_session->changes; }
     qint64 lastInsertId() const override { return m_session->lastInsertId; }
     QString quoteIdentifier(const QString &name) const override;
@@ -44,7 +46,9 @@ public:
     /// Reads the set in one repeatable-read transaction of a connection of its own and writes
     /// it into a copy of the blank account-set file.
     bool snapshotTo(const QString &path, DbError *error) override;
-    /// VACUUM (ANALYZE); outside any transaction.
+    /// VACUUM (ANALYZE); outside any transaction. Refused unless the connection's role owns
+    /// the database (or is a superuser): the server skips, with a mere notice, every table
+    /// another role owns, and that must not read as done.
     bool compact(DbError *error) override;
 
     /// The set's marks: the application id and the schema version it was made with.

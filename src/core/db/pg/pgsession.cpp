@@ -150,6 +150,14 @@ bool PgSession::execute(const QByteArray &sql, DbError *error)
 DbError PgSession::errorOf(const PGresult *result) const
 {
     DbError e = DbError::fromPg(result, m_connection);
+    // A failure of libpq's own (no SQLSTATE) on a connection that still reads as good: a
+    // command written into a connection the server has already closed. Reading from it
+    // finds the end of the stream and tells.
+    if (e.kind == DbError::Kind::Other && e.code.isEmpty() && m_connection
+        && PQstatus(m_connection) == CONNECTION_OK && (!PQconsumeInput(m_connection) || PQstatus(m_connection) != CONNECTION_OK))
+        e.kind = DbError::Kind::ConnectionLost;
+    if (e.kind == DbError::Kind::ConnectionLost)
+        m_lost = true;
     const SchemaModel &schema = SchemaModel::builtin();
     const QString table = e.table;
     e.table = schema.tableSpelling(table);

@@ -91,7 +91,12 @@ public:
     bool execute(const QByteArray &sql, DbError *error);
 
     /// A failure of the server as a DbError, its names spelled as schema.sql spells them.
+    /// One that loses the connection marks the session lost.
     DbError errorOf(const PGresult *result) const;
+    /// A statement failed because the connection is gone. libpq may still call the
+    /// connection good then: the server's farewell ("terminating connection…") can arrive
+    /// before the end of the stream that makes it bad.
+    bool isLost() const { return m_lost; }
     /// The error of a connection that is closed.
     static DbError closedError();
 
@@ -110,6 +115,7 @@ private:
     QHash<QByteArray, std::shared_ptr<PreparedStatement>> m_cache;
     quint64 m_nextName = 0;
     QHash<Oid, QString> m_tables;
+    mutable bool m_lost = false;
 };
 
 } // namespace hemu::pg
