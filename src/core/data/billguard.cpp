@@ -4,6 +4,7 @@
 #include "core/bills/periodoperations.h"
 #include "core/data/basedata.h"
 #include "core/data/hookchain.h"
+#include "core/data/posterrors.h"
 #include "core/data/tabdata.h"
 #include "core/dataset/dataset.h"
 #include "core/dataset/field.h"
@@ -11,19 +12,28 @@
 #include "core/db/database.h"
 #include "core/prompter.h"
 
+#include <optional>
+
 namespace hemu {
 
 namespace {
 
-/// True when the row of `table` with `column` = `id` exists; `id` must be a whole number.
-/// Runs for every posted line: through the connection's kept statements.
-bool onFile(Database &db, const char *table, const char *column, const QVariant &id)
+/// Whether the row of `table` with `column` = `id` exists (`id` must be a whole number);
+/// nothing when the set could not be read, with `error` saying why (busy, the connection
+/// lost...): that is not a missing row. Runs for every posted line: through the connection's
+/// kept statements.
+std::optional<bool> onFile(Database &db, const char *table, const char *column, const QVariant &id, QSqlError *error)
 {
     int key = 0;
     if (!BillValues::isId(id, &key))
         return false;
     SqlStatement st(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(column)));
-    return st.ok() && st.bind(1, key) && st.next();
+    const SqlStatement::Step step = st.ok() && st.bind(1, key) ? st.step() : SqlStatement::Step::Error;
+    if (step == SqlStatement::Step::Error) {
+        *error = st.error();
+        return std::nullopt;
+    }
+    return step == SqlStatement::Step::Row;
 }
 
 bool changed(Dataset &ds, const QString &field)
@@ -62,10 +72,10 @@ public:
         }
         if (changed(h, QStringLiteral("CustID"))) {
             const QVariant party = h.value(QStringLiteral("CustID"));
-            const bool found = m_kind == BillKind::StockIn ? onFile(m_db, "Vendors", "VendorID", party)
-                                                           : onFile(m_db, "Customers", "CustID", party);
-            if (!found)
-                return refuse(BillGuard::partyMissingText(m_kind, party));
+            const bool stockIn = m_kind == BillKind::StockIn;
+            if (!present(stockIn ? "Vendors" : "Customers", stockIn ? "VendorID" : "CustID", party,
+                         BillGuard::partyMissingText(m_kind, party)))
+                return false;
         }
         return true;
     }
@@ -85,8 +95,9 @@ public:
     {
         if (!lineOfOpenPeriod())
             return false;
-        if (changed(d, QStringLiteral("GoodID")) && !onFile(m_db, "Goods", "GoodID", d.value(QStringLiteral("GoodID"))))
-            return refuse(BillGuard::goodsMissingText(d.value(QStringLiteral("GoodID"))));
+        const QVariant goods = d.value(QStringLiteral("GoodID"));
+        if (changed(d, QStringLiteral("GoodID")) && !present("Goods", "GoodID", goods, BillGuard::goodsMissingText(goods)))
+            return false;
         // The bill total the line's amount joins: without the line's own old amount on an edit.
         double total = m_tab.header(m_kind)->value(QStringLiteral("SumMoney")).toDouble();
         if (d.state() == Dataset::State::Edit)
@@ -104,6 +115,17 @@ private:
         if (!inClosedPeriod(m_db, m_tab.header(m_kind)->fieldByName(QStringLiteral("TabDate")).oldValue(), &last))
             return true;
         return refuse(BillValues::closedPeriodText(last));
+    }
+
+    /// The row is on file; otherwise refused with `missingText`, or with why the set could not
+    /// be read.
+    bool present(const char *table, const char *column, const QVariant &id, const QString &missingText)
+    {
+        QSqlError error;
+        const std::optional<bool> found = onFile(m_db, table, column, id, &error);
+        if (!found)
+            return refuse(failureText(error));
+        return *found || refuse(missingText);
     }
 
     bool refuse(const QString &text)

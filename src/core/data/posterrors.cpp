@@ -10,6 +10,8 @@ QString failureText(const QSqlError &error)
 {
     if (isBusy(error))
         return busyText();
+    if (DbError::of(error).kind == DbError::Kind::ConnectionLost)
+        return connectionLostText();
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 

@@ -3,6 +3,7 @@
 // overwritten by a restore, and a lost server connection closes the set with nothing committed lost.
 #include "core/backup/backupstore.h"
 #include "core/data/basedata.h"
+#include "core/data/billguard.h"
 #include "core/db/database.h"
 #include "core/db/dberror.h"
 #include "core/db/pg/pgconnection.h"
@@ -349,6 +350,8 @@ void TestSetCopies::lostConnectionWhilePostingABillLineWritesNothingOfIt()
     QTRY_VERIFY(!shell.AccSetOpen);
     QVERIFY(!books.db().isOpen());
     QCOMPARE(books.prompter.lastText(), AccountSetShell::connectionLostText());
+    // The goods item that could not be looked up is not reported missing.
+    QVERIFY2(!books.prompter.texts().contains(BillGuard::goodsMissingText(2)), qPrintable(books.prompter.texts().join('|')));
 
     Database db;
     QVERIFY(db.open(books.set.path()));
