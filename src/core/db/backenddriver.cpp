@@ -2,6 +2,7 @@
 
 #include "core/db/backend.h"
 
+#include <QPointer>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -43,7 +44,13 @@ public:
     {
         m_driver->m_results.insert(this);
     }
-    ~BackendSqlResult() override { m_driver->m_results.remove(this); }
+    // A query may outlive the connection's driver (a report kept by a window that closes after
+    // the set): it then holds nothing and refuses to run.
+    ~BackendSqlResult() override
+    {
+        if (m_driver)
+            m_driver->m_results.remove(this);
+    }
 
     /// The connection is going away: the statement goes first.
     void release()
@@ -68,7 +75,7 @@ protected:
     bool prepare(const QString &query) override
     {
         release();
-        ConnectionBackend *connection = m_driver->connection();
+        ConnectionBackend *connection = m_driver ? m_driver->connection() : nullptr;
         if (!connection) {
             setLastError(driverError(QStringLiteral("connection closed")));
             return false;
@@ -77,7 +84,7 @@ protected:
         m_statement = connection->prepare(query.toUtf8(), &error);
         if (!m_statement) {
             setLastError(error.toSqlError());
-            m_driver->statementFailed();
+            m_driver->statementFailed(); // m_driver is there: it gave the connection
             return false;
         }
         setQuery(query);
@@ -109,7 +116,7 @@ protected:
         // rows waits for the first fetch, but its first step (which may fail) runs here.
         if (!stepOnce())
             return false;
-        if (!select)
+        if (!select && m_driver && m_driver->connection())
             m_rowsAffected = int(m_driver->connection()->changes());
         setActive(true);
         return true;
@@ -145,7 +152,7 @@ protected:
     int numRowsAffected() override { return m_rowsAffected; }
     QVariant lastInsertId() const override
     {
-        const qint64 id = m_driver->connection() ? m_driver->connection()->lastInsertId() : 0;
+        const qint64 id = m_driver && m_driver->connection() ? m_driver->connection()->lastInsertId() : 0;
         return id > 0 ? QVariant(qlonglong(id)) : QVariant();
     }
 
@@ -179,7 +186,8 @@ private:
             m_done = true;
             m_pending = false;
             setLastError(m_statement->error().toSqlError());
-            m_driver->statementFailed();
+            if (m_driver)
+                m_driver->statementFailed();
             return false;
         }
         return false;
@@ -209,7 +217,7 @@ private:
         return stepOnce();
     }
 
-    const BackendSqlDriver *m_driver;
+    QPointer<const BackendSqlDriver> m_driver;
     std::unique_ptr<StatementBackend> m_statement;
     QVector<Cell> m_cells;
     bool m_pending = false; // m_cells holds a row not yet handed out

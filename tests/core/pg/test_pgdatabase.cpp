@@ -15,6 +15,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QtTest>
+#include <optional>
 
 using namespace hemu;
 using namespace hemu::test;
@@ -95,6 +96,18 @@ void TestPgDatabase::opensThroughTheLink()
     db.close();
     QVERIFY(!db.isOpen());
     QVERIFY(!db.scalar("SELECT 1").isValid());
+
+    // A query kept past the set (a report a window holds after the set closed) refuses to run
+    // and goes away cleanly.
+    std::optional<QSqlQuery> kept;
+    {
+        Database other;
+        QVERIFY(other.open(link()));
+        kept.emplace(other.query(QStringLiteral("SELECT GoodID FROM Goods")));
+        QVERIFY(kept->exec());
+    }
+    QVERIFY(!kept->exec());
+    kept.reset();
 }
 
 void TestPgDatabase::refusesWhatIsNoServerSet_data()

@@ -21,6 +21,7 @@
 #include "ui/reports/tfrmmypreview.h"
 
 #include <QtTest>
+#include <optional>
 
 using namespace hemu;
 using test::rowOf;
@@ -138,13 +139,14 @@ void TestStoreCheck::adjustRefusedChangesNothing()
     // Another program is writing the file: "调整" is refused as a whole.
     Database other(QStringLiteral("other program"));
     QVERIFY(other.open(set->path()));
-    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+    std::optional<Transaction> othersWrite(std::in_place, other);
+    QVERIFY(othersWrite->isActive());
     QVERIFY(f->base().MyADOCnn().setBusyTimeout(50));
     f->prompter.clear();
     QTest::mouseClick(window->ui.SpeedButton3, Qt::LeftButton);
     QCOMPARE(f->prompter.texts().size(), 1);
     QVERIFY(f->prompter.texts().constFirst() != QStringLiteral("盘点调整完毕。"));
-    QVERIFY(other.exec("ROLLBACK"));
+    othersWrite.reset();
     for (int goodId : {101, 103}) {
         QVERIFY(stored("DiffCheck", goodId).isNull());
         QCOMPARE(stored("HandInc", goodId).toDouble(), goodId == 101 ? 100.0 : 20.0);
