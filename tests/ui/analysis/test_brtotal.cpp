@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <optional>
 
 using namespace hemu;
 using test::clickRow;
@@ -309,7 +310,8 @@ void TestBrTotal::purgeRefusedKeepsTheWindowOnce()
     QVERIFY(f->base().MyADOCnn().setBusyTimeout(20));
     Database other;
     QVERIFY(other.open(set->path()));
-    QVERIFY(other.exec("BEGIN IMMEDIATE")); // another program holds the file
+    std::optional<Transaction> othersWrite(std::in_place, other); // another program holds the set
+    QVERIFY(othersWrite->isActive());
 
     window->closeWindow();
     QCOMPARE(f->prompter.texts().size(), 1);
@@ -319,7 +321,7 @@ void TestBrTotal::purgeRefusedKeepsTheWindowOnce()
     window->closeWindow();
     QTRY_COMPARE(f->childCount(), 0);
     QCOMPARE(f->prompter.texts().size(), 2);
-    QVERIFY(other.exec("ROLLBACK"));
+    othersWrite.reset();
     QCOMPARE(f->base().MyADOCnn().scalar("SELECT count(*) FROM GoodsInCusts").toInt(), 7);
 }
 

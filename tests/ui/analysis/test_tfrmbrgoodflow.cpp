@@ -21,6 +21,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 using namespace hemu;
 using test::doubleClickRow;
@@ -208,13 +209,14 @@ void TestBrGoodFlow::closingPurgesIdleCustomerRows()
     // Another program holds the file: the purge fails, the user is told, the window stays.
     Database other(QStringLiteral("other program"));
     QVERIFY(other.open(set->path()));
-    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+    std::optional<Transaction> othersWrite(std::in_place, other); // another program holds the set
+    QVERIFY(othersWrite->isActive());
     QVERIFY(f->base().MyADOCnn().setBusyTimeout(50));
     f->prompter.clear();
     window->closeWindow();
     QVERIFY(alive);
     QCOMPARE(said(), (QStringList{"警告: 套帐正被其他用户使用，请稍后再试。"}));
-    QVERIFY(other.exec("ROLLBACK"));
+    othersWrite.reset();
     window->closeWindow();
     QTRY_VERIFY(!alive);
     QCOMPARE(rows(), 3);
