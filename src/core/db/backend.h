@@ -90,7 +90,8 @@ public:
     virtual ~ConnectionBackend() = default;
 
     virtual DbError::Engine engine() const = 0;
-    /// Prepares `sql`; nullptr on failure, with `error` filled.
+    /// Prepares `sql`; nullptr on failure, with `error` filled when one is given (a caller that
+    /// only needs to know whether it prepared passes none).
     virtual std::unique_ptr<StatementBackend> prepare(const QByteArray &sql, DbError *error) = 0;
     /// Prepares `sql` to be kept and run many times while the connection is open (the
     /// connection's statement cache); an engine may plan such a statement once for good.

@@ -218,8 +218,8 @@ StatementBackend *Database::leaseStatement(const QByteArray &sql)
         // since a caller may still hold one.
         if (!m_backend || m_statements.size() >= 512)
             return nullptr;
-        DbError ignored; // the caller prepares its own and reports that one's error
-        kept = m_backend->prepareKept(sql, &ignored).release();
+        // No error wanted: the caller then prepares its own and reports that one's error.
+        kept = m_backend->prepareKept(sql, nullptr).release();
         if (!kept)
             return nullptr;
         m_statements.insert(sql, kept);
