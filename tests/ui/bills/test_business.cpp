@@ -8,6 +8,7 @@
 #include "support/appfixture.h"
 #include "support/clirun.h"
 #include "support/masterbooks.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 #include "ui/bills/billpage.h"
 #include "ui/bills/tfrmbusiness.h"
@@ -399,8 +400,8 @@ void TestBusiness::fillModeAppendsLines()
     leaveGrid(page);
     QVERIFY(!picker->isVisible());
     QVERIFY(!window->ui.spFill->isEnabled());
-    QCOMPARE(f->base().MyADOCnn().scalar("SELECT group_concat(GoodID || ':' || Price, ',') FROM RuKuMx WHERE TabID = ?", {tabId}),
-             QVariant("101:0.75,105:6.0"));
+    QCOMPARE(test::rowsText(f->base().MyADOCnn(), "SELECT GoodID, Price FROM RuKuMx WHERE TabID = ? ORDER BY ItemNo", {tabId}),
+             QStringLiteral("101:0.75,105:6"));
 }
 
 void TestBusiness::negativeLinesRed()
@@ -568,7 +569,8 @@ void TestBusiness::keyboardDeliveryBill()
     QCOMPARE(lines->rowCount(), 20);
     Database &db = f->base().MyADOCnn();
     QCOMPARE(db.scalar("SELECT count(*) FROM DiaoBoMx WHERE TabID = ?", {tabId}).toInt(), 20);
-    QCOMPARE(db.scalar("SELECT group_concat(ItemNo) FROM DiaoBoMx WHERE TabID = ?", {tabId}).toString(),
+    // Numbered in the order they were typed.
+    QCOMPARE(test::rowsText(db, "SELECT ItemNo FROM DiaoBoMx WHERE TabID = ? ORDER BY rowid", {tabId}),
              QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"));
     // 4 × (1+2+3+4+5) units at 2.5.
     QCOMPARE(db.scalar("SELECT SumMoney FROM DiaoBoDan WHERE TabID = ?", {tabId}).toDouble(), 150.0);
@@ -597,10 +599,10 @@ void TestBusiness::barcodeEntry()
         QTest::keyClick(on->ui.scan, Qt::Key_Return);
     };
     auto lines = [&](const char *table, const QVariant &id) {
-        return f->base().MyADOCnn()
-            .scalar(QStringLiteral("SELECT group_concat(CAST(GoodID AS INTEGER) || ':' || Qty || ':' || Price, ',') FROM %1 "
-                                   "WHERE TabID = ?").arg(QString::fromLatin1(table)), {id})
-            .toString();
+        return test::rowsText(f->base().MyADOCnn(),
+                              QStringLiteral("SELECT CAST(GoodID AS INTEGER), Qty, Price FROM %1 WHERE TabID = ? ORDER BY ItemNo")
+                                  .arg(QString::fromLatin1(table)),
+                              {id});
     };
     struct Step
     {
@@ -609,10 +611,10 @@ void TestBusiness::barcodeEntry()
         QStringList warnings;
     };
     const Step steps[] = {
-        {"6901234", "101:1.0:1.5", {}},                  // the bar code: a line at the selling price
-        {"6901234", "101:2.0:1.5", {}},                  // again: one more on the same line
-        {" 103 ", "101:2.0:1.5,103:1.0:3.25", {}},       // the goods code does as well
-        {"X-9", "101:2.0:1.5,103:1.0:3.25", {"没有条码或代码为“X-9”的商品。"}},
+        {"6901234", "101:1:1.5", {}},              // the bar code: a line at the selling price
+        {"6901234", "101:2:1.5", {}},              // again: one more on the same line
+        {" 103 ", "101:2:1.5,103:1:3.25", {}},     // the goods code does as well
+        {"X-9", "101:2:1.5,103:1:3.25", {"没有条码或代码为“X-9”的商品。"}},
     };
     for (const Step &step : steps) {
         f->prompter.clear();
@@ -626,7 +628,7 @@ void TestBusiness::barcodeEntry()
     // On a receipt the price is what the customer holds the item at.
     const QVariant receipt = newBill(window, BillKind::Receipt, 1);
     scan(window->page(BillKind::Receipt), "105");
-    QCOMPARE(lines("ChuKuMx", receipt), QStringLiteral("105:1.0:7.5"));
+    QCOMPARE(lines("ChuKuMx", receipt), QStringLiteral("105:1:7.5"));
 }
 
 void TestBusiness::priceHistory()
