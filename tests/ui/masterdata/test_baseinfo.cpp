@@ -476,8 +476,9 @@ void TestBaseInfo::goodsAsTheFileHoldsThem()
         test::execOn(set->path(), {"UPDATE Goods SET Description = '矿泉水 550ml' WHERE GoodID = 101"});
     QSignalSpy resets(&goods(), &Dataset::rowsReset);
     open();
-    // Read again only when the file changed; the grid stays on the same item either way.
-    QCOMPARE(resets.count(), otherProgram ? 1 : 0);
+    // On a file, read again only when the file changed; a server set has no stamp of what it
+    // held, so it is always read again. The grid stays on the same item either way.
+    QCOMPARE(resets.count(), otherProgram || test::onServer() ? 1 : 0);
     QCOMPARE(goods().value("GoodID"), QVariant(101));
     QCOMPARE(goods().value("Description").toString(), name);
 }
