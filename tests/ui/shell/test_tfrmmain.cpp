@@ -424,6 +424,13 @@ void TestTfrmMain::compactThroughTheWindow()
 {
     QFETCH(bool, leftover);
     QFETCH(QString, said);
+    // A server set has no file to rewrite: the server tidies it up in place, and a tmp.xb
+    // beside its link file is nothing of its own.
+    if (test::onServer()) {
+        said = "服务器套帐整理完毕：已回收空闲空间，并更新了查询所用的统计。\n"
+               "服务器套帐没有套帐文件，文件的压缩和修复由服务器自己负责，不需要做。";
+    }
+    const bool refused = leftover && !test::onServer();
     test::TempAccountSet set;
     MainFixture f;
     QVERIFY(f.start(set.path()));
@@ -440,7 +447,7 @@ void TestTfrmMain::compactThroughTheWindow()
     f.act("N9")->trigger();
     // Closed without a question, then compacted; nothing is open afterwards.
     QCOMPARE(f.prompter.texts(), QStringList{said});
-    QCOMPARE(f.prompter.entries().first().kind, leftover ? Prompter::Kind::Warning : Prompter::Kind::Information);
+    QCOMPARE(f.prompter.entries().first().kind, refused ? Prompter::Kind::Warning : Prompter::Kind::Information);
     QVERIFY(!f.shell.AccSetOpen);
     QVERIFY(!f.base.MyADOCnn().isOpen());
     QCOMPARE(menuTree(f.win), closedMenuTree);
