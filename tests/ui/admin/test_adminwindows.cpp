@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
 #include "support/appfixture.h"
+#include "support/portablesql.h"
 #include "ui/admin/tfrmedselfpsd.h"
 #include "support/testsupport.h"
 
@@ -69,8 +70,7 @@ void TestAdminWindows::renumberWindowClosesGaps()
     test::control<QPushButton>(window, "Button2")->click();
     QCOMPARE(memo->toPlainText(), QStringLiteral("入库明细\n----已经更新。\n发货明细\n----已经更新。\n缴款明细\n----已经更新。\n"
                                                  "完成3条明细！请返回主窗体。\n要显示新编号，请关闭套帐再打开。"));
-    QCOMPARE(f.base().MyADOCnn().scalar("SELECT group_concat(ItemNo) FROM (SELECT ItemNo FROM RuKuMx ORDER BY GoodID DESC)").toString(),
-             QStringLiteral("1,2,3"));
+    QCOMPARE(test::rowsText(f.base().MyADOCnn(), "SELECT ItemNo FROM RuKuMx ORDER BY GoodID DESC"), QStringLiteral("1,2,3"));
     test::control<QPushButton>(window, "Button1")->click();
     QTRY_COMPARE(f.childCount(), 0);
 }

@@ -5,6 +5,7 @@
 #include "core/dataset/dataset.h"
 #include "support/appfixture.h"
 #include "support/masterbooks.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 #include "ui/bills/billpage.h"
 #include "ui/bills/tfrmbusiness.h"
@@ -118,9 +119,10 @@ void TestInvoices::linesCopiedOnce()
         QTest::mouseClick(dialog->ui.BitBtn2, Qt::LeftButton);
     });
     QCOMPARE(texts, (QStringList{"3", "41.25", "明细项已经存在，请手动编辑。", "3"}));
-    QCOMPARE(stored("SELECT group_concat(CAST(GoodID AS INTEGER) || ':' || paidqty || ':' || price || ':' || paidmny, ',') FROM InvoiceMx "
-                    "WHERE TabID = ?"),
-             QVariant("101:1.0:2.5:2.5,103:2.0:4.0:8.0,105:3.0:10.25:30.75"));
+    QCOMPARE(test::rowsText(f->base().MyADOCnn(), "SELECT CAST(GoodID AS INTEGER), paidqty, price, paidmny FROM InvoiceMx "
+                                                  "WHERE TabID = ? ORDER BY GoodID",
+                            {tabId}),
+             QString("101:1:2.5:2.5,103:2:4:8,105:3:10.25:30.75"));
     QCOMPARE(stored("SELECT totalmny FROM Invoices WHERE TabID = ?").toDouble(), 41.25);
 }
 

@@ -5,6 +5,7 @@
 #include "core/masterdata/goodscodelock.h"
 #include "support/appfixture.h"
 #include "support/masterbooks.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 #include "ui/masterdata/editors.h"
 #include "ui/masterdata/tfrmedcata.h"
@@ -192,8 +193,7 @@ void TestEditors::unitCodeChangeRepointsGoods()
         press(shown, "btnCancel");
     });
     editor->editRow(EditorDialog::Start::Edit);
-    QCOMPARE(stored("SELECT group_concat(GoodID) FROM (SELECT GoodID FROM Goods WHERE UnitID = 5 ORDER BY GoodID)").toString(),
-             QString("101,103"));
+    QCOMPARE(test::rowsText(f->base().MyADOCnn(), "SELECT GoodID FROM Goods WHERE UnitID = 5 ORDER BY GoodID"), QString("101,103"));
     QCOMPARE(stored("SELECT count(*) FROM Goods WHERE UnitID = 3").toInt(), 0);
     QCOMPARE(goods().value("UnitID"), QVariant(5));
     QVERIFY(f->prompter.texts().isEmpty());
