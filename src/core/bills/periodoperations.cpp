@@ -352,10 +352,15 @@ Result CarryForward(Database &db, const QDate &carriedOn)
     });
 }
 
+QString lastCarryForwardSql()
+{
+    return QStringLiteral("SELECT 结转时间 FROM UserInfo ORDER BY id LIMIT 1");
+}
+
 QDate lastCarryForward(Database &db)
 {
     // Read for every bill change: through the connection's kept statement.
-    SqlStatement st(db, QStringLiteral("SELECT 结转时间 FROM UserInfo ORDER BY id LIMIT 1"));
+    SqlStatement st(db, lastCarryForwardSql());
     return st.ok() && st.step() == SqlStatement::Step::Row ? parseStoredDate(st.column(0).toString()) : QDate();
 }
 

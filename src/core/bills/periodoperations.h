@@ -38,6 +38,9 @@ Result CarryForward(Database &db, const QDate &carriedOn = {});
 /// The date of the last carry-forward (UserInfo.结转时间), or an invalid date when the books
 /// were never carried forward.
 QDate lastCarryForward(Database &db);
+/// The statement lastCarryForward reads (one row, one column, or no row), for a caller that
+/// asks it together with other things.
+QString lastCarryForwardSql();
 
 /// Removes customer stock rows whose quantities and amounts are all zero: a row with no
 /// quantity left may still carry an amount, which the books must keep.

@@ -42,10 +42,14 @@ Result PostGoodsChange(Database &db, BillKind kind, int goodId, int custId, doub
         const QString custSql = QStringLiteral("INSERT INTO GoodsInCusts(GoodID, CustID, %1, %2) VALUES (?, ?, ?, ?) "
                                                "ON CONFLICT(GoodID, CustID) DO UPDATE SET "
                                                "%1 = coalesce(GoodsInCusts.%1, 0) + excluded.%1, "
-                                               "%2 = coalesce(GoodsInCusts.%2, 0) + excluded.%2")
+                                               "%2 = coalesce(GoodsInCusts.%2, 0) + excluded.%2 RETURNING rowid")
                                     .arg(QLatin1String(k.custQty), QLatin1String(k.custMny));
+        // The row comes back so that the views that show it can read it again by its rowid.
         SqlStatement cust(db, custSql);
-        if (!cust.ok() || !cust.bindAll({goodId, custId, q, q * p}) || !cust.run()) {
+        const bool stepped = cust.ok() && cust.bindAll({goodId, custId, q, q * p}) && cust.next();
+        if (stepped)
+            result.custRow = cust.integer(0);
+        if (!stepped || !cust.run()) {
             result.outcome = Outcome::Failed;
             result.error = cust.error();
             return result;

@@ -26,6 +26,8 @@ struct Result
 {
     Outcome outcome = Outcome::Skipped;
     QSqlError error;
+    /// The rowid of the goods item's row at the customer the line moved (0 when none did).
+    qint64 custRow = 0;
     bool ok() const { return outcome == Outcome::Posted || outcome == Outcome::Skipped; }
 };
 

@@ -10,6 +10,7 @@
 #include "core/dataset/field.h"
 #include "core/db/sqlstatement.h"
 #include "core/db/database.h"
+#include "core/format/datetext.h"
 #include "core/prompter.h"
 
 #include <optional>
@@ -36,6 +37,36 @@ std::optional<bool> onFile(Database &db, const char *table, const char *column, 
     return step == SqlStatement::Step::Row;
 }
 
+/// What the checks of a line ask the set, in one read (for every posted line): the date of
+/// the last carry-forward and, when asked, whether the goods item is on file.
+struct LineFacts
+{
+    QDate lastCarryForward;
+    bool goodsFound = false;
+};
+
+/// Nothing when the set could not be read, with `error` saying why.
+std::optional<LineFacts> readLineFacts(Database &db, const QVariant *goods, QSqlError *error)
+{
+    int key = 0;
+    const bool askGoods = goods && BillValues::isId(*goods, &key);
+    const QString carried = PeriodOperations::lastCarryForwardSql();
+    SqlStatement st(db, askGoods ? QStringLiteral("SELECT (%1), (SELECT 1 FROM Goods WHERE GoodID = ?)").arg(carried)
+                                 : QStringLiteral("SELECT (%1), NULL").arg(carried));
+    const bool bound = st.ok() && (!askGoods || st.bind(1, key));
+    if (!bound || !st.next()) {
+        *error = st.error();
+        return std::nullopt;
+    }
+    return LineFacts{parseStoredDate(st.column(0).toString()), !st.isNull(1)};
+}
+
+bool closedOn(const QDate &lastCarryForward, const QVariant &tabDate)
+{
+    const QDate date = BillValues::billDate(tabDate);
+    return lastCarryForward.isValid() && date.isValid() && date <= lastCarryForward;
+}
+
 bool changed(Dataset &ds, const QString &field)
 {
     return ds.state() == Dataset::State::Insert || ds.value(field) != ds.fieldByName(field).oldValue();
@@ -46,8 +77,7 @@ bool changed(Dataset &ds, const QString &field)
 bool inClosedPeriod(Database &db, const QVariant &tabDate, QDate *last)
 {
     *last = PeriodOperations::lastCarryForward(db);
-    const QDate date = BillValues::billDate(tabDate);
-    return last->isValid() && date.isValid() && date <= *last;
+    return closedOn(*last, tabDate);
 }
 
 class Checks
@@ -93,11 +123,16 @@ public:
 
     bool line(Dataset &d)
     {
-        if (!lineOfOpenPeriod())
-            return false;
         const QVariant goods = d.value(QStringLiteral("GoodID"));
-        if (changed(d, QStringLiteral("GoodID")) && !present("Goods", "GoodID", goods, BillGuard::goodsMissingText(goods)))
-            return false;
+        const bool newGoods = changed(d, QStringLiteral("GoodID"));
+        QSqlError error;
+        const std::optional<LineFacts> facts = readLineFacts(m_db, newGoods ? &goods : nullptr, &error);
+        if (!facts)
+            return refuse(failureText(error));
+        if (closedOn(facts->lastCarryForward, m_tab.header(m_kind)->fieldByName(QStringLiteral("TabDate")).oldValue()))
+            return refuse(BillValues::closedPeriodText(facts->lastCarryForward));
+        if (newGoods && !facts->goodsFound)
+            return refuse(BillGuard::goodsMissingText(goods));
         // The bill total the line's amount joins: without the line's own old amount on an edit.
         double total = m_tab.header(m_kind)->value(QStringLiteral("SumMoney")).toDouble();
         if (d.state() == Dataset::State::Edit)

@@ -99,11 +99,12 @@ private:
     /// failed (the messages are shown).
     bool postLineChange(BillKind kind, const DetailValues &before, const DetailValues &after);
     /// Re-reads the rows of the open goods and customer views that a line change touched.
-    void refreshCounters(const QList<int> &goodIds, const QList<QPair<int, int>> &goodCustPairs);
+    void refreshCounters(const QList<int> &goodIds, const QList<qint64> &custRows);
     DetailValues currentLine(BillKind kind, Dataset &details) const;
     /// Inside a write: the bill's customer as the file holds it into m_storedParty; a
-    /// Conflict when the bill is gone.
-    DatasetError readStoredParty(BillKind kind, const QVariant &tabId);
+    /// Conflict when the bill is gone. With `lastItemNo`, also the highest line number the
+    /// bill holds (null without lines).
+    DatasetError readStoredParty(BillKind kind, const QVariant &tabId, QVariant *lastItemNo = nullptr);
     /// Inside a write: the line at `rowid` as the file holds it into m_storedLine.
     DatasetError readStoredLine(BillKind kind, qint64 rowid);
     /// Inside a write: reverses and deletes every line the file holds for bill `tabId`
@@ -128,7 +129,7 @@ private:
     int m_storedParty = 0;
     // What the last line change touched, for refreshing the views after it is committed.
     QList<int> m_touchedGoods;
-    QList<QPair<int, int>> m_touchedPairs;
+    QList<qint64> m_touchedCustRows; // rowids in GoodsInCusts
 };
 
 } // namespace hemu

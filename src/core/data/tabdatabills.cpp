@@ -45,6 +45,19 @@ QVariant keptScalar(Database &db, const QString &sql, const QVariantList &params
     return st.column(0);
 }
 
+/// The highest value of `field` among the view's stored rows; null when it has none.
+QVariant highestShown(const Dataset &view, const QString &field)
+{
+    const int f = view.fieldIndex(field);
+    QVariant highest;
+    for (int row = 0; row < view.rowCount(); ++row) {
+        const QVariant v = view.isPendingRow(row) ? QVariant() : view.value(row, f);
+        if (!v.isNull() && (highest.isNull() || v.toLongLong() > highest.toLongLong()))
+            highest = v;
+    }
+    return highest;
+}
+
 /// Single-precision total of a bill's lines, in the order they were entered.
 bool billTotal(Database &db, BillKind kind, qint64 tabId, double *total, QSqlError *error)
 {
@@ -102,15 +115,20 @@ TabData::DetailValues TabData::currentLine(BillKind kind, Dataset &details) cons
     return v;
 }
 
-DatasetError TabData::readStoredParty(BillKind kind, const QVariant &tabId)
+DatasetError TabData::readStoredParty(BillKind kind, const QVariant &tabId, QVariant *lastItemNo)
 {
-    SqlStatement st(m_db, QStringLiteral("SELECT coalesce(CustID, 0) FROM %1 WHERE TabID = ?").arg(headerTable(kind)));
+    SqlStatement st(m_db, lastItemNo ? QStringLiteral("SELECT coalesce(CustID, 0), (SELECT max(ItemNo) FROM %2 WHERE TabID = h.TabID) "
+                                                      "FROM %1 h WHERE TabID = ?")
+                                           .arg(headerTable(kind), detailTable(kind))
+                                     : QStringLiteral("SELECT coalesce(CustID, 0) FROM %1 WHERE TabID = ?").arg(headerTable(kind)));
     const SqlStatement::Step rc = st.ok() && st.bind(1, tabId) ? st.step() : SqlStatement::Step::Error;
     if (rc == SqlStatement::Step::Done)
         return DatasetError(DatasetError::Code::Conflict, billChangedText()); // the bill is gone
     if (rc != SqlStatement::Step::Row)
         return readFailure(st);
     m_storedParty = int(st.integer(0));
+    if (lastItemNo)
+        *lastItemNo = st.column(1);
     return {};
 }
 
@@ -156,7 +174,7 @@ void TabData::rereadBill(BillKind kind, const DatasetError &conflict)
 {
     RowEditing = false;
     m_touchedGoods.clear();
-    m_touchedPairs.clear();
+    m_touchedCustRows.clear();
     m_prompter.warning(conflict.message());
     Dataset *h = header(kind);
     if (h->isEditing())
@@ -179,8 +197,8 @@ bool TabData::postLineChange(BillKind kind, const DetailValues &before, const De
             return true;
         case Posting::Outcome::Posted:
             m_touchedGoods << line.GoodID;
-            if (kind != BillKind::StockIn)
-                m_touchedPairs << qMakePair(line.GoodID, line.CustID);
+            if (r.custRow != 0)
+                m_touchedCustRows << r.custRow;
             return true;
         case Posting::Outcome::GoodsNotFound:
             // Nothing to keep in step for an item that is gone: the line change stands.
@@ -196,29 +214,13 @@ bool TabData::postLineChange(BillKind kind, const DetailValues &before, const De
     return post(before, -1) && post(after, +1);
 }
 
-void TabData::refreshCounters(const QList<int> &goodIds, const QList<QPair<int, int>> &pairs)
+void TabData::refreshCounters(const QList<int> &goodIds, const QList<qint64> &custRows)
 {
     // The stock view drops any search filter whenever a line is posted.
     Goods->setFiltered(false);
-    QList<qint64> goodsRows;
-    for (int id : goodIds)
-        if (!goodsRows.contains(id))
-            goodsRows << id; // GoodID is the rowid of Goods
-    for (Dataset *view : {Goods, m_base.lkGoods, m_base.Goods}) {
-        if (view->isOpen() && !view->isEditing() && !goodsRows.isEmpty())
-            view->refreshRows(goodsRows);
-    }
-    QList<qint64> custRows;
-    for (const auto &p : pairs) {
-        const QVariant rowid = keptScalar(m_db, QStringLiteral("SELECT rowid FROM GoodsInCusts WHERE GoodID = ? AND CustID = ?"),
-                                          {p.first, p.second});
-        if (rowid.isValid())
-            custRows << rowid.toLongLong();
-    }
-    for (Dataset *view : {GoodsInCusts, GoodsInCusts1}) {
-        if (view->isOpen() && !view->isEditing() && !custRows.isEmpty())
-            view->refreshRows(custRows);
-    }
+    const QList<qint64> goodsRows(goodIds.cbegin(), goodIds.cend()); // GoodID is the rowid of Goods
+    Dataset::refreshRowsOf({Goods, m_base.lkGoods, m_base.Goods}, goodsRows);
+    Dataset::refreshRowsOf({GoodsInCusts, GoodsInCusts1}, custRows);
 }
 
 bool TabData::RecalcBillSum(Dataset &details)
@@ -244,7 +246,7 @@ bool TabData::DeleteBillDetails(Dataset &details)
         details.cancel();
     const QVariant tabId = header(kind)->value(QStringLiteral("TabID"));
     m_touchedGoods.clear();
-    m_touchedPairs.clear();
+    m_touchedCustRows.clear();
     WholeBillDeleting = true;
     bool ok = false;
     {
@@ -254,7 +256,7 @@ bool TabData::DeleteBillDetails(Dataset &details)
     }
     WholeBillDeleting = false;
     if (m_db.transactionDepth() == 0) {
-        refreshCounters(m_touchedGoods, m_touchedPairs);
+        refreshCounters(m_touchedGoods, m_touchedCustRows);
         details.refresh();
     }
     return ok;
@@ -323,7 +325,7 @@ void TabData::installBillRules(BillKind kind)
     // delete: all or nothing.
     h->hooks().onDeleteBegin = [this, kind](Dataset &ds) {
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         return readStoredParty(kind, ds.value(QStringLiteral("TabID")));
     };
     h->hooks().onDeleteWrite = [this, kind](Dataset &ds) {
@@ -343,23 +345,26 @@ void TabData::installBillRules(BillKind kind)
         return ok;
     };
     h->hooks().afterDelete = [this](Dataset &) {
-        refreshCounters(m_touchedGoods, m_touchedPairs);
+        refreshCounters(m_touchedGoods, m_touchedCustRows);
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         m_prompter.information(billDeletedText());
     };
     h->hooks().onDeleteError = [this](Dataset &, const QSqlError &) {
         // Nothing was deleted.
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         return false;
     };
 
     d->hooks().onNewRecord = [this, h, kind](Dataset &ds) {
         OldDetailValues = {};
-        // Shown while the line is typed; taken again inside the line's write.
-        const QVariant max = keptScalar(m_db, QStringLiteral("SELECT max(ItemNo) FROM %1 WHERE TabID = ?").arg(detailTable(kind)),
-                                        {h->value(QStringLiteral("TabID"))});
+        // Shown while the line is typed, after the bill's lines the view holds (the set's own
+        // when a filter hides some); taken again inside the line's write.
+        const QVariant max = ds.isFiltered()
+            ? keptScalar(m_db, QStringLiteral("SELECT max(ItemNo) FROM %1 WHERE TabID = ?").arg(detailTable(kind)),
+                         {h->value(QStringLiteral("TabID"))})
+            : highestShown(ds, QStringLiteral("ItemNo"));
         ds.setValue(QStringLiteral("ItemNo"), max.isNull() ? 1 : max.toInt() + 1);
         RowEditing = true;
     };
@@ -382,15 +387,16 @@ void TabData::installBillRules(BillKind kind)
     // lines the file holds.
     d->hooks().onPostBegin = [this, kind](Dataset &ds) -> DatasetError {
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         const QVariant tabId = ds.value(QStringLiteral("TabID"));
-        DatasetError e = readStoredParty(kind, tabId);
+        const bool newLine = ds.state() != Dataset::State::Edit;
+        QVariant max;
+        DatasetError e = readStoredParty(kind, tabId, newLine ? &max : nullptr);
         if (e.failed())
             return e;
-        if (ds.state() == Dataset::State::Edit)
+        if (!newLine)
             return readStoredLine(kind, ds.currentRowid());
         m_storedLine = {};
-        const QVariant max = keptScalar(m_db, QStringLiteral("SELECT max(ItemNo) FROM %1 WHERE TabID = ?").arg(detailTable(kind)), {tabId});
         return ds.setValue(QStringLiteral("ItemNo"), max.isNull() ? 1 : max.toInt() + 1);
     };
     d->hooks().onPostWrite = [this, kind](Dataset &ds) {
@@ -403,9 +409,9 @@ void TabData::installBillRules(BillKind kind)
         RowEditing = false;
         if (m_db.transactionDepth() > 0)
             return;
-        refreshCounters(m_touchedGoods, m_touchedPairs);
+        refreshCounters(m_touchedGoods, m_touchedCustRows);
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         if (!h->isEditing())
             h->refreshRow(h->currentRowid());
     };
@@ -415,7 +421,7 @@ void TabData::installBillRules(BillKind kind)
     d->hooks().beforeDelete = [this](Dataset &) { return m_prompter.question(lineDeleteQuestion()); };
     d->hooks().onDeleteBegin = [this, kind](Dataset &ds) {
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         DatasetError e = readStoredParty(kind, ds.value(QStringLiteral("TabID")));
         return e.failed() ? e : readStoredLine(kind, ds.currentRowid());
     };
@@ -427,7 +433,7 @@ void TabData::installBillRules(BillKind kind)
     // A refused line or header is dropped with its message, and nothing of it was posted.
     auto refused = [this, report = refusingPostErrors(m_prompter)](Dataset &ds, const QSqlError &error) {
         m_touchedGoods.clear();
-        m_touchedPairs.clear();
+        m_touchedCustRows.clear();
         return report(ds, error);
     };
     h->hooks().onPostError = refused;

@@ -411,6 +411,10 @@ public:
     /// stale instead (markStale): read whole on its next use.
     DatasetError refreshRows(const QList<qint64> &rowids);
     DatasetError refreshRow(qint64 rowid) { return refreshRows({rowid}); }
+    /// refreshRows on each open view not being edited; plain views of one table share one
+    /// read of the rows (a goods item shown in several views after a posted line). A view
+    /// that cannot read keeps its error (lastError).
+    static void refreshRowsOf(const QList<Dataset *> &views, const QList<qint64> &rowids);
 
     // ---- notifications -------------------------------------------------------------------
     /// Suspends signals and master-detail following (nested); the last enableControls()
@@ -497,8 +501,13 @@ private:
     void clearRows();
     DatasetError writeRow(qint64 rowid, const RowValues &values, const QVector<bool> &changed, bool isInsert,
                           RowValues *readBack, qint64 *newRowid, QSqlError *sqlError) const;
-    DatasetError readBackRow(qint64 rowid, RowValues *values, QSqlError *sqlError) const;
     static DatasetError inRefusalWords(const DatasetError &error);
+    enum class RefreshPlan { Nothing, Read };
+    /// Whether refreshing `rowids` (distinct, sorted) needs a read now; the view may be
+    /// marked stale instead.
+    RefreshPlan refreshPlan(const QList<qint64> &rowids, DatasetError *error);
+    /// Takes over re-read rows (owned from here on): changed values, new rows, rows gone.
+    void takeRefreshed(const QList<qint64> &rowids, const std::vector<Row *> &read);
     DatasetError reportWriteError(const DatasetError &error, bool isDelete);
     /// DELETE of one stored row by rowid (no check how many rows it removed).
     DatasetError deleteStoredRow(qint64 rowid) const;
@@ -588,7 +597,6 @@ private:
     QVector<bool> m_inferType;         // stored column whose type comes from the data
     int m_columnCount = 0;
     bool m_defaultFields = false;      // data fields were created from the table
-    int m_rowidAliasColumn = -1;       // stored column of an INTEGER PRIMARY KEY
     mutable std::unique_ptr<Field> m_invalidField;
 
     State m_state = State::Inactive;

@@ -170,7 +170,6 @@ void Dataset::clearFields()
     m_inferType.clear();
     m_columnCount = 0;
     m_defaultFields = false;
-    m_rowidAliasColumn = -1;
     reindexFields();
     emit fieldsChanged();
 }
@@ -329,19 +328,6 @@ DatasetError Dataset::initFields()
     m_columnNames.clear();
     m_sourceColumn.clear();
     m_inferType.clear();
-    m_rowidAliasColumn = -1;
-    int pkCount = 0;
-    QString aliasName;
-    for (const TableColumn &c : columns) {
-        if (c.primaryKey) {
-            ++pkCount;
-            aliasName = c.name;
-            if (c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
-                aliasName.clear();
-        }
-    }
-    if (pkCount != 1)
-        aliasName.clear();
 
     for (auto &f : m_fields) {
         if (!f->isData())
@@ -361,8 +347,6 @@ DatasetError Dataset::initFields()
         m_columnNames.append(c.name);
         m_sourceColumn.append(ci);
         m_inferType.append(c.type.isEmpty() && !f->m_typeExplicit && m_kind != Kind::Table);
-        if (!aliasName.isEmpty() && c.name.compare(aliasName, Qt::CaseInsensitive) == 0)
-            m_rowidAliasColumn = f->m_column;
     }
     m_columnCount = int(m_columnNames.size());
     // Names are quoted as the connection's engine reads them: the set may be another now.

@@ -433,27 +433,47 @@ DatasetError Dataset::load()
     return {};
 }
 
-DatasetError Dataset::refreshRows(const QList<qint64> &requested)
+namespace {
+
+QList<qint64> distinctSorted(QList<qint64> rowids)
 {
     // A rowid named twice is one row: read it once, or the second pass would take it as gone.
-    QList<qint64> rowids = requested;
     std::sort(rowids.begin(), rowids.end());
     rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-    if (!isOpen())
-        return remember(stateError(QStringLiteral("刷新记录")));
-    if (m_kind != Kind::Table)
-        return remember(DatasetError(DatasetError::Code::State, QStringLiteral("“%1”不是数据表，不能按记录刷新。").arg(m_name)));
+    return rowids;
+}
+
+} // namespace
+
+Dataset::RefreshPlan Dataset::refreshPlan(const QList<qint64> &rowids, DatasetError *error)
+{
+    if (!isOpen()) {
+        *error = remember(stateError(QStringLiteral("刷新记录")));
+        return RefreshPlan::Nothing;
+    }
+    if (m_kind != Kind::Table) {
+        *error = remember(DatasetError(DatasetError::Code::State, QStringLiteral("“%1”不是数据表，不能按记录刷新。").arg(m_name)));
+        return RefreshPlan::Nothing;
+    }
     if (rowids.isEmpty() || m_rowsPending || m_stale)
-        return {}; // the whole view is read on its next use anyway
+        return RefreshPlan::Nothing; // the whole view is read on its next use anyway
     // Most of a large view rewritten (a stocktaking of every item): one read of the whole
     // view on its next use costs less than finding 20,000 rows one by one now.
     if (rowids.size() >= kWholeViewRows && rowids.size() * 2 >= qsizetype(m_rows.size()) && !isEditing()
         && !updatesPending()) {
         markStale();
-        return {};
+        return RefreshPlan::Nothing;
     }
+    return RefreshPlan::Read;
+}
 
-    QHash<qint64, Row *> fetched;
+DatasetError Dataset::refreshRows(const QList<qint64> &requested)
+{
+    const QList<qint64> rowids = distinctSorted(requested);
+    DatasetError planError;
+    if (refreshPlan(rowids, &planError) == RefreshPlan::Nothing)
+        return planError;
+
     std::vector<Row *> read;
     QVariantList key;
     bool belongsNowhere = false;
@@ -483,9 +503,99 @@ DatasetError Dataset::refreshRows(const QList<qint64> &requested)
             return remember(e);
         }
     }
+    takeRefreshed(rowids, read);
+    return {};
+}
+
+void Dataset::refreshRowsOf(const QList<Dataset *> &views, const QList<qint64> &requested)
+{
+    const QList<qint64> rowids = distinctSorted(requested);
+    // Views of one table without a master link read their rows together: one statement for
+    // the columns any of them shows, each view taking its own.
+    QList<Dataset *> together;
+    for (Dataset *view : views) {
+        if (!view || !view->isOpen() || view->isEditing() || rowids.isEmpty())
+            continue;
+        const bool plain = view->m_kind == Kind::Table && !view->m_master && view->m_rowSource == nullptr;
+        if (!plain || (!together.isEmpty() && view->m_table.compare(together.first()->m_table, Qt::CaseInsensitive) != 0)) {
+            view->refreshRows(rowids);
+            continue;
+        }
+        DatasetError ignored;
+        if (view->refreshPlan(rowids, &ignored) == RefreshPlan::Read)
+            together << view;
+    }
+    if (together.size() == 1)
+        together.first()->refreshRows(rowids);
+    if (together.size() < 2)
+        return;
+
+    Dataset *first = together.first();
+    QStringList names;
+    QStringList quoted;
+    QList<QVector<int>> maps;
+    for (Dataset *view : std::as_const(together)) {
+        QVector<int> map;
+        for (int c = 0; c < view->m_columnCount; ++c) {
+            const QString &name = view->m_columnNames[c];
+            int at = -1;
+            for (int i = 0; i < names.size() && at < 0; ++i)
+                at = names[i].compare(name, Qt::CaseInsensitive) == 0 ? i : -1;
+            if (at < 0) {
+                at = int(names.size());
+                names << name;
+                quoted << view->quotedColumns()[c];
+            }
+            map << at + 1; // after the key
+        }
+        maps << map;
+    }
+    QList<std::vector<Row *>> read(together.size());
+    QString failure;
+    const int chunk = 400;
+    for (int start = 0; start < rowids.size() && failure.isEmpty(); start += chunk) {
+        QStringList marks;
+        QVariantList params;
+        for (int i = start; i < qMin(int(rowids.size()), start + chunk); ++i) {
+            marks.append(QStringLiteral("?"));
+            params.append(rowids[i]);
+        }
+        const QString columns = quoted.isEmpty() ? QString() : QStringLiteral(",") + quoted.join(QLatin1Char(','));
+        SqlStatement st(first->m_db, QStringLiteral("SELECT %1%2 FROM %3 WHERE %1 IN (%4) ORDER BY %1")
+                                         .arg(first->rowKey(), columns, first->quotedTable(), marks.join(QLatin1Char(','))));
+        SqlStatement::Step rc = st.ok() && st.bindAll(params) ? st.step() : SqlStatement::Step::Error;
+        for (; rc == SqlStatement::Step::Row; rc = st.step()) {
+            for (int v = 0; v < together.size(); ++v) {
+                Dataset *view = together[v];
+                RowValues::Builder builder(view->m_columnCount);
+                Row *row = new Row;
+                row->serial = view->m_nextSerial++;
+                row->rowid = st.integer(0);
+                row->hasRowid = true;
+                row->values = readRow(st, builder, view->m_columnCount, 0, &maps[v]);
+                read[v].push_back(row);
+            }
+        }
+        if (rc != SqlStatement::Step::Done)
+            failure = st.error().databaseText();
+    }
+    for (int v = 0; v < together.size(); ++v) {
+        Dataset *view = together[v];
+        if (failure.isEmpty()) {
+            view->takeRefreshed(rowids, read[v]);
+            continue;
+        }
+        for (Row *r : read[v])
+            delete r;
+        view->remember(DatasetError(DatasetError::Code::Database, QStringLiteral("读取“%1”失败：%2").arg(view->m_name, failure)));
+    }
+}
+
+void Dataset::takeRefreshed(const QList<qint64> &rowids, const std::vector<Row *> &read)
+{
+    QHash<qint64, Row *> fetched;
     for (Row *r : read)
         fetched.insert(r->rowid, r);
-
     QSet<qint64> deletedPending;
     for (const Row *r : m_batchDeleted)
         deletedPending.insert(r->rowid);
@@ -545,7 +655,6 @@ DatasetError Dataset::refreshRows(const QList<qint64> &requested)
         emitCurrent();
     }
     notifyDetails(false);
-    return {};
 }
 
 } // namespace hemu

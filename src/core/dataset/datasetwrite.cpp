@@ -324,6 +324,10 @@ DatasetError Dataset::writeRow(qint64 rowid, const RowValues &values, const QVec
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(quotedTable(), sets.join(QLatin1Char(',')), rowKey());
         params.append(rowid);
     }
+    // The row comes back from the write itself (defaults applied, the key it was given): one
+    // trip to the set, which a server set feels for every posted line.
+    const QString cols = m_columnNames.isEmpty() ? QString() : QStringLiteral(",") + columnList();
+    sql += QStringLiteral(" RETURNING ") + rowKey() + cols;
     // Straight on the library with the connection's kept statement: a line is posted again
     // and again with the same columns. A null text or blob is written as NULL, as the Qt
     // driver writes it.
@@ -335,22 +339,20 @@ DatasetError Dataset::writeRow(qint64 rowid, const RowValues &values, const QVec
             || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull());
         bound = st.bind(i + 1, nullText ? QVariant() : v);
     }
-    if (!bound || st.step() != SqlStatement::Step::Done) {
-        *sqlError = st.error();
-        return DatasetError(DatasetError::Code::Database, QStringLiteral("写入“%1”失败：%2").arg(m_name, sqlError->databaseText()),
-                            *sqlError);
+    const SqlStatement::Step rc = bound ? st.step() : SqlStatement::Step::Error;
+    if (rc == SqlStatement::Step::Done && !isInsert)
+        return conflictError(); // another program deleted the row
+    if (rc == SqlStatement::Step::Row) {
+        *newRowid = st.integer(0);
+        RowValues::Builder builder(m_columnCount);
+        *readBack = readRow(st, builder, m_columnCount, 1);
+        if (st.step() == SqlStatement::Step::Done)
+            return {};
     }
-    if (isInsert) {
-        *newRowid = m_db.lastInsertId();
-    } else {
-        if (m_db.changes() == 0)
-            return conflictError(); // another program deleted the row
-        // Changing an INTEGER PRIMARY KEY moves the row to a new rowid.
-        *newRowid = m_rowidAliasColumn >= 0 && changed.value(m_rowidAliasColumn)
-                        ? values.at(m_rowidAliasColumn).toLongLong()
-                        : rowid;
-    }
-    return readBackRow(*newRowid, readBack, sqlError);
+    *sqlError = rc == SqlStatement::Step::Done ? QSqlError(QString(), QStringLiteral("no row written"), QSqlError::StatementError)
+                                                : st.error();
+    return DatasetError(DatasetError::Code::Database, QStringLiteral("写入“%1”失败：%2").arg(m_name, sqlError->databaseText()),
+                        *sqlError);
 }
 
 QString Dataset::conflictText() const
@@ -407,26 +409,6 @@ DatasetError Dataset::resolveConflict(const DatasetError &error, qint64 rowid, b
     }
     m_lastError = e;
     return e;
-}
-
-DatasetError Dataset::readBackRow(qint64 rowid, RowValues *values, QSqlError *sqlError) const
-{
-    const QString cols = m_columnNames.isEmpty() ? rowKey() : columnList();
-    SqlStatement st(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(cols, quotedTable(), rowKey()));
-    if (!st.ok() || !st.bind(1, rowid)) {
-        *sqlError = st.error();
-        return DatasetError(DatasetError::Code::Database, QStringLiteral("读取“%1”失败：%2").arg(m_name, sqlError->databaseText()),
-                            *sqlError);
-    }
-    const SqlStatement::Step rc = st.step();
-    if (rc != SqlStatement::Step::Row) {
-        *sqlError = rc == SqlStatement::Step::Done ? QSqlError(QString(), QStringLiteral("row not found"), QSqlError::StatementError)
-                                      : st.error();
-        return DatasetError(DatasetError::Code::Database, QStringLiteral("写入后读不到“%1”的记录。").arg(m_name), *sqlError);
-    }
-    RowValues::Builder builder(m_columnCount);
-    *values = readRow(st, builder, m_columnCount, 0);
-    return {};
 }
 
 DatasetError Dataset::deleteStoredRow(qint64 rowid) const

@@ -22,6 +22,7 @@ private slots:
     void storedValuesKeepTheirTypes();
     void refreshFindsRowsByRowid_data();
     void refreshFindsRowsByRowid();
+    void viewsOfOneTableReadTogether();
     void lookupsFollowChangedRows();
     void keptStatementsLetTheConnectionClose();
     void keptStatementsAreNeverShared();
@@ -156,6 +157,43 @@ void TestDatasetRows::refreshFindsRowsByRowid()
     QCOMPARE(goods.value(QStringLiteral("Description")).toString(), QStringLiteral("Fig"));
     QVERIFY(!goods.locateRowid(3));
     QCOMPARE(goods.currentRow(), 5);
+}
+
+void TestDatasetRows::viewsOfOneTableReadTogether()
+{
+    DatasetBooks books;
+    books.addGoods();
+    TableDataset whole(books.db, QStringLiteral("Goods"), QStringLiteral("Goods"));
+    TableDataset named(books.db, QStringLiteral("GoodsNames"), QStringLiteral("Goods"));
+    named.addDataFields({QStringLiteral("Description"), QStringLiteral("GoodID")}); // another order, fewer columns
+    TableDataset typing(books.db, QStringLiteral("GoodsTyping"), QStringLiteral("Goods"));
+    TableDataset units(books.db, QStringLiteral("Units"), QStringLiteral("Units"));
+    for (Dataset *view : {static_cast<Dataset *>(&whole), static_cast<Dataset *>(&named), static_cast<Dataset *>(&typing),
+                          static_cast<Dataset *>(&units)}) {
+        const DatasetError e = view->open();
+        QVERIFY2(e.ok(), qPrintable(e.message()));
+    }
+    QVERIFY(typing.edit().ok()); // a view being typed into keeps its rows until it is done
+    QVERIFY(typing.setValue(QStringLiteral("Description"), QStringLiteral("Quince")).ok());
+
+    books.exec(QStringLiteral("UPDATE Goods SET Description = 'Plum', CostPrice = 7 WHERE GoodID = 2"));
+    books.exec(QStringLiteral("DELETE FROM Goods WHERE GoodID = 3"));
+    books.exec(QStringLiteral("INSERT INTO Goods (GoodID, Description) VALUES (7, 'Fig')"));
+    books.exec(QStringLiteral("UPDATE Units SET Unit = '只' WHERE UnitID = 2"));
+    Dataset::refreshRowsOf({&whole, &named, &typing, &units}, {7, 3, 2, 2});
+
+    for (const Dataset *view : {static_cast<const Dataset *>(&whole), static_cast<const Dataset *>(&named)}) {
+        QCOMPARE(ids(*view, QStringLiteral("GoodID")), (QList<qint64>{1, 2, 4, 5, 6, 7}));
+        QCOMPARE(column(*view, QStringLiteral("Description")),
+                 (QVariantList{QStringLiteral("Apple"), QStringLiteral("Plum"), QStringLiteral("苹果"), QStringLiteral("O'Neil"),
+                               QStringLiteral("apple"), QStringLiteral("Fig")}));
+    }
+    QCOMPARE(column(whole, QStringLiteral("CostPrice")).at(1).toDouble(), 7.0);
+    QCOMPARE(named.fieldCount(), 2);
+    QCOMPARE(ids(typing, QStringLiteral("GoodID")), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(typing.value(QStringLiteral("Description")).toString(), QStringLiteral("Quince"));
+    // A view of another table is read as itself: its row 2 is the unit's.
+    QCOMPARE(column(units, QStringLiteral("Unit")), (QVariantList{QStringLiteral("个"), QStringLiteral("只")}));
 }
 
 void TestDatasetRows::lookupsFollowChangedRows()
