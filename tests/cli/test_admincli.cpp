@@ -1,7 +1,8 @@
-// The maintenance commands of hemu-cli: the real executable on real files.
+// The maintenance commands of hemu-cli: the real executable on real account sets.
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
 #include "support/clirun.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QtTest>
@@ -53,8 +54,7 @@ void TestAdminCli::renumber()
     QVERIFY(r.out.contains("完成3条明细！请返回主窗体。\n"));
     Database db;
     QVERIFY(db.open(set.path()));
-    QCOMPARE(db.scalar("SELECT group_concat(ItemNo) FROM (SELECT ItemNo FROM DiaoBoMx ORDER BY GoodID)").toString(),
-             QStringLiteral("1,2,3"));
+    QCOMPARE(test::rowsText(db, "SELECT ItemNo FROM DiaoBoMx ORDER BY GoodID"), QStringLiteral("1,2,3"));
 }
 
 void TestAdminCli::setPasswordFromStdin_data()

@@ -1,9 +1,10 @@
-// hemu-cli as a user runs it: the real executable, real files.
+// hemu-cli as a user runs it: the real executable, real account sets.
 #include "core/db/accountsetformat.h"
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
 #include "core/demo/demodata.h"
 #include "support/clirun.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>
@@ -54,6 +55,7 @@ private:
 
 void TestCli::newWritesBlankSet()
 {
+    HEMU_SKIP_ON_SERVER("hemu-cli new writes a file; a server set is made by push");
     QTemporaryDir dir;
     const QString file = dir.filePath("blank.xb");
     QCOMPARE(cli({"new", file}).code, 0);
@@ -70,8 +72,10 @@ void TestCli::demoHasUsersOfEveryRole()
     const QString file = dir.filePath("demo.xb");
     QCOMPARE(cli({"demo", file}).code, 0);
     QVERIFY(!QFile::exists(file + ".part"));
+    const test::SetOfThisRun demo(file);
+    QVERIFY2(demo.isValid(), qPrintable(demo.error()));
     Database db;
-    QVERIFY(db.open(file));
+    QVERIFY(db.open(demo.path()));
     QVERIFY(db.scalar("SELECT count(*) FROM Areas").toInt() >= 3);
     QVERIFY(db.scalar("SELECT count(*) FROM Departments").toInt() >= 2);
     QVERIFY(db.scalar("SELECT count(*) FROM Employees").toInt() >= 4);
@@ -80,8 +84,7 @@ void TestCli::demoHasUsersOfEveryRole()
     QVERIFY(db.scalar("SELECT count(*) FROM Goods").toInt() >= 30);
     QVERIFY(db.scalar("SELECT count(*) FROM Vendors").toInt() >= 5);
     QVERIFY(db.scalar("SELECT count(*) FROM Customers").toInt() >= 8);
-    QCOMPARE(db.scalar("SELECT group_concat(RoleID) FROM (SELECT DISTINCT RoleID FROM psd ORDER BY RoleID)").toString(),
-             QString("0,1,2,3"));
+    QCOMPARE(test::rowsText(db, "SELECT DISTINCT RoleID FROM psd ORDER BY RoleID"), QString("0,1,2,3"));
     // Every user is an employee and the documented password opens it.
     int count = 0;
     const DemoData::DemoUser *users = DemoData::users(&count);
@@ -95,8 +98,10 @@ void TestCli::demoHasUsersOfEveryRole()
 void TestCli::demoHasBillsAndAHistory()
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath("demo.xb");
-    QCOMPARE(cli({"demo", file}).code, 0);
+    QCOMPARE(cli({"demo", dir.filePath("demo.xb")}).code, 0);
+    const test::SetOfThisRun demo(dir.filePath("demo.xb"));
+    QVERIFY2(demo.isValid(), qPrintable(demo.error()));
+    const QString file = demo.path();
     {
         Database db;
         QVERIFY(db.open(file));
@@ -154,9 +159,12 @@ void TestCli::exportTables()
 
 void TestCli::execRunsOperationsThroughTheRules()
 {
+    // A blank set as a user starts one: `new`, and on the server that file pushed.
     QTemporaryDir dir;
-    const QString file = dir.filePath("books.xb");
-    QCOMPARE(cli({"new", file}).code, 0);
+    QCOMPARE(cli({"new", dir.filePath("books.xb")}).code, 0);
+    const test::SetOfThisRun set(dir.filePath("books.xb"));
+    QVERIFY2(set.isValid(), qPrintable(set.error()));
+    const QString file = set.path();
     QFile script(QFINDTESTDATA("exec_script.jsonl"));
     QVERIFY(script.open(QIODevice::ReadOnly));
     QFile expected(QFINDTESTDATA("exec_expected.jsonl"));
@@ -211,6 +219,7 @@ void TestCli::refusesToOverwrite_data()
 
 void TestCli::refusesToOverwrite()
 {
+    HEMU_SKIP_ON_SERVER("about the bytes of a file the command would overwrite");
     QFETCH(QString, command);
     QTemporaryDir dir;
     const QString file = dir.filePath("kept.xb");

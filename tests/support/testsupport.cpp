@@ -1,10 +1,14 @@
 #include "support/testsupport.h"
 
 #include "core/db/accountsetfiles.h"
+#include "core/db/pg/serverpush.h"
 #include "core/db/serverlink.h"
+#include "core/filechooser.h"
 #include "support/pgtestdatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 #include <cstdlib>
 
@@ -51,6 +55,23 @@ TempAccountSet::TempAccountSet()
 }
 
 TempAccountSet::~TempAccountSet() = default;
+
+SetOfThisRun::SetOfThisRun(const QString &file)
+    : m_path(file)
+{
+    if (!onServer())
+        return;
+    requireServer();
+    m_server = std::make_unique<PgScratchDatabase>();
+    const QFileInfo info(file);
+    m_path = info.dir().filePath(info.completeBaseName() + QStringLiteral("-server.xb"));
+    NullProgress quiet;
+    pg::ServerPush push(quiet);
+    if (!push.push(file, m_server->conninfo(), m_path, &m_error) && m_error.isEmpty())
+        m_error = QStringLiteral("the push failed");
+}
+
+SetOfThisRun::~SetOfThisRun() = default;
 
 QByteArray fileBytes(const QString &path)
 {

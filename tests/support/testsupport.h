@@ -8,6 +8,7 @@
 namespace hemu::test {
 
 class PgTestDatabase;
+class PgScratchDatabase;
 
 /// Whether this run keeps its account sets on the throwaway PostgreSQL server
 /// (HEMU_TEST_BACKEND=pg, set by the `_pg` twin of a test) instead of in files.
@@ -31,6 +32,31 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<PgTestDatabase> m_server; // on a server run
+};
+
+/**
+ * The account set in the file `file` (one a command made: `hemu-cli demo`, a conversion...) kept
+ * the way this run keeps its sets: on a file run the file itself; on a server run a copy of it
+ * pushed into a database of its own on the throwaway server (dropped with the object), and
+ * path() is the link file to it, written beside `file`. isValid() is false, with error(), when
+ * the push failed.
+ */
+class SetOfThisRun
+{
+public:
+    explicit SetOfThisRun(const QString &file);
+    ~SetOfThisRun();
+    SetOfThisRun(const SetOfThisRun &) = delete;
+    SetOfThisRun &operator=(const SetOfThisRun &) = delete;
+
+    QString path() const { return m_path; }
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+private:
+    QString m_path;
+    QString m_error;
+    std::unique_ptr<PgScratchDatabase> m_server; // on a server run
 };
 
 /// Whole content of a file, for byte-for-byte comparisons.

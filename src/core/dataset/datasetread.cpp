@@ -435,6 +435,21 @@ DatasetError Dataset::load()
 
 namespace {
 
+// Rowids asked for in one statement at the most.
+constexpr int kRowidChunk = 400;
+
+/// The placeholders for the rowids from `start` (kRowidChunk at the most), their values
+/// appended to `params`.
+QString markedChunk(const QList<qint64> &rowids, int start, QVariantList *params)
+{
+    QStringList marks;
+    for (int i = start; i < qMin(int(rowids.size()), start + kRowidChunk); ++i) {
+        marks.append(QStringLiteral("?"));
+        params->append(rowids[i]);
+    }
+    return marks.join(QLatin1Char(','));
+}
+
 QList<qint64> distinctSorted(QList<qint64> rowids)
 {
     // A rowid named twice is one row: read it once, or the second pass would take it as gone.
@@ -483,15 +498,9 @@ DatasetError Dataset::refreshRows(const QList<qint64> &requested)
         belongsNowhere = hasNullKey(key);
         detailWhere = masterWhere();
     }
-    const int chunk = 400;
-    for (int start = 0; start < rowids.size() && !belongsNowhere; start += chunk) {
-        QStringList marks;
+    for (int start = 0; start < rowids.size() && !belongsNowhere; start += kRowidChunk) {
         QVariantList params;
-        for (int i = start; i < qMin(int(rowids.size()), start + chunk); ++i) {
-            marks.append(QStringLiteral("?"));
-            params.append(rowids[i]);
-        }
-        QString where = QStringLiteral("%1 IN (%2)").arg(rowKey(), marks.join(QLatin1Char(',')));
+        QString where = QStringLiteral("%1 IN (%2)").arg(rowKey(), markedChunk(rowids, start, &params));
         if (!detailWhere.isEmpty()) {
             where += QStringLiteral(" AND ") + detailWhere;
             params += key;
@@ -552,17 +561,12 @@ void Dataset::refreshRowsOf(const QList<Dataset *> &views, const QList<qint64> &
     }
     QList<std::vector<Row *>> read(together.size());
     QString failure;
-    const int chunk = 400;
-    for (int start = 0; start < rowids.size() && failure.isEmpty(); start += chunk) {
-        QStringList marks;
+    for (int start = 0; start < rowids.size() && failure.isEmpty(); start += kRowidChunk) {
         QVariantList params;
-        for (int i = start; i < qMin(int(rowids.size()), start + chunk); ++i) {
-            marks.append(QStringLiteral("?"));
-            params.append(rowids[i]);
-        }
+        const QString marks = markedChunk(rowids, start, &params);
         const QString columns = quoted.isEmpty() ? QString() : QStringLiteral(",") + quoted.join(QLatin1Char(','));
         SqlStatement st(first->m_db, QStringLiteral("SELECT %1%2 FROM %3 WHERE %1 IN (%4) ORDER BY %1")
-                                         .arg(first->rowKey(), columns, first->quotedTable(), marks.join(QLatin1Char(','))));
+                                         .arg(first->rowKey(), columns, first->quotedTable(), marks));
         SqlStatement::Step rc = st.ok() && st.bindAll(params) ? st.step() : SqlStatement::Step::Error;
         for (; rc == SqlStatement::Step::Row; rc = st.step()) {
             for (int v = 0; v < together.size(); ++v) {
