@@ -28,13 +28,17 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<test::SetOfThisRun> m_set; // the demonstration set, a server set on a server run
     QString m_demo;
 };
 
 void TestAnalysisShow::initTestCase()
 {
-    m_demo = m_dir.filePath("demo.xb");
-    QCOMPARE(test::runCli({"demo", m_demo}).code, 0);
+    const QString file = m_dir.filePath("demo.xb");
+    QCOMPARE(test::runCli({"demo", file}).code, 0);
+    m_set = std::make_unique<test::SetOfThisRun>(file);
+    QVERIFY2(m_set->isValid(), qPrintable(m_set->error()));
+    m_demo = m_set->path();
 }
 
 void TestAnalysisShow::showAgreesWithTheWindows_data()
@@ -86,7 +90,7 @@ void TestAnalysisShow::showAgreesWithTheWindows()
             else if (json.isString())
                 QCOMPARE(json.toString(), value.toString());
             else
-                QCOMPARE(test::exact(json.toDouble()), test::exact(value.toDouble())); // both read the same file
+                QCOMPARE(test::exact(json.toDouble()), test::exact(value.toDouble())); // both read the same set
         }
     }
 }
