@@ -153,6 +153,14 @@ void TestMarketInfoWindow::failedReadWarns()
     clickRow(grid, rowOf(goods, "GoodID", 103));
     QCOMPARE(f->prompter.texts(), QStringList{"异常：query"});
     QVERIFY(values(test::control<DateLineChart>(window, "DBChartPrice")).isEmpty());
+
+    // The failed read leaves the connection fit for the next one (a server abandons a
+    // transaction on any error): with the lines back, the next item is drawn again.
+    test::execOn(set->path(), {"ALTER TABLE RuKuMxGone RENAME TO RuKuMx"});
+    f->prompter.clear();
+    clickRow(grid, rowOf(goods, "GoodID", 101));
+    QVERIFY(f->prompter.texts().isEmpty());
+    QCOMPARE(values(test::control<DateLineChart>(window, "DBChartPrice")), (QList<double>{0.5, 1234.5}));
 }
 
 QTEST_MAIN(TestMarketInfoWindow)
