@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
+#include "core/db/serverlink.h"
 
 namespace hemu {
 
@@ -9,6 +10,13 @@ namespace {
 const char *userSelect =
     "SELECT p.UserID, p.RoleID, e.Employee, r.Role, p.Password FROM psd p "
     "LEFT JOIN Employees e ON e.EmpID = p.UserID LEFT JOIN UserRoles r ON r.RoleID = p.RoleID ";
+}
+
+QString Login::connectFailedText(const QString &path, const QString &reason)
+{
+    if (reason.isEmpty() || !ServerLink::isLink(path))
+        return connectFailedText();
+    return connectFailedText() + QLatin1Char('\n') + reason;
 }
 
 bool Login::connect(Database &db, const QString &path, QList<LoginUser> *users, QString *reason)

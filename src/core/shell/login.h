@@ -29,6 +29,11 @@ public:
 
     /// Text shown when the file cannot be connected to or has no readable user table.
     static QString connectFailedText() { return QStringLiteral("数据库连接失败！"); }
+    /// What the login says when the set at `path` cannot be opened, `reason` being connect()'s:
+    /// connectFailedText(), and for a server set the reason on the next line too. What stops a
+    /// server set (no password in ~/.pgpass, no such database, a server that cannot be
+    /// reached) is put right on this PC or on the server, so the user must learn which it is.
+    static QString connectFailedText(const QString &path, const QString &reason);
     static QString invalidUserText() { return QStringLiteral("对不起，用户名无效。"); }
     static QString wrongPasswordText() { return QStringLiteral("口令有误，请再试一次。"); }
 

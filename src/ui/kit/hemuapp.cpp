@@ -221,8 +221,9 @@ void HemuApp::registerWindows()
 bool HemuApp::logIn(const QString &path, const QString &user, const QString &password, QString *error)
 {
     QList<LoginUser> users;
-    if (!Login::connect(m_base->MyADOCnn(), path, &users)) {
-        *error = Login::connectFailedText();
+    QString reason;
+    if (!Login::connect(m_base->MyADOCnn(), path, &users, &reason)) {
+        *error = Login::connectFailedText(path, reason);
         return false;
     }
     int userId = -1;

@@ -160,7 +160,11 @@ void TestLogin::unreadableFiles()
     Database db;
     QList<LoginUser> users;
     test::writeBytes(dir.filePath("x.xb"), "not a database");
-    QVERIFY(!Login::connect(db, dir.filePath("x.xb"), &users));
+    QString reason;
+    QVERIFY(!Login::connect(db, dir.filePath("x.xb"), &users, &reason));
+    QVERIFY(!reason.isEmpty());
+    // A file's login keeps its own words alone.
+    QCOMPARE(Login::connectFailedText(dir.filePath("x.xb"), reason), QString("数据库连接失败！"));
     QVERIFY(!Login::connect(db, dir.filePath("missing.xb"), &users));
     QVERIFY(!QFile::exists(dir.filePath("missing.xb")));
     QVERIFY(users.isEmpty());

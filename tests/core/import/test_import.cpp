@@ -1,8 +1,10 @@
 // Master data read from CSV and XLSX files and imported through the master rules.
 #include "core/dataset/dataset.h"
+#include "core/db/database.h"
 #include "core/import/importtable.h"
 #include "core/import/masterimport.h"
 #include "support/books.h"
+#include "support/portablesql.h"
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -239,12 +241,21 @@ void TestImport::goodsFromCsvAndXlsx()
     const QList<int> mapping = import.autoMapping(table.header);
     QVERIFY(!mapping.contains(-1));
 
-    // The check runs every row through the rules and writes nothing.
-    sqlite3_commit_hook(books.db().handle(), countCommit, nullptr);
+    // The check runs every row through the rules and writes nothing. On a file SQLite counts
+    // the transactions that commit; a server keeps no such count, but every row carries the id
+    // of the transaction that wrote it last (xmin).
+    const bool server = test::onServer();
+    const QString goodsWriters = "SELECT GoodID, xmin::text FROM Goods ORDER BY GoodID";
+    const QString writersBefore = server ? test::rowsText(books.db(), goodsWriters) : QString();
+    if (!server)
+        sqlite3_commit_hook(books.db().handle(), countCommit, nullptr);
     commits = 0;
     const MasterImport::Outcome preview = import.preview(table, mapping);
     QVERIFY2(preview.ok, qPrintable(preview.error));
-    QCOMPARE(commits, 0);
+    if (server)
+        QCOMPARE(test::rowsText(books.db(), goodsWriters), writersBefore);
+    else
+        QCOMPARE(commits, 0);
     QCOMPARE(preview.good, 997);
     QStringList said;
     for (const MasterImport::RowError &e : preview.errors)
@@ -259,11 +270,24 @@ void TestImport::goodsFromCsvAndXlsx()
     }
     QVERIFY(books.prompter.texts().isEmpty()); // every message went to its row
 
-    // The good rows in one transaction.
+    // The good rows in one transaction: another program sees none of them until the last is
+    // written.
+    Database other(QStringLiteral("other"));
+    QVERIFY(other.open(books.set.path()));
+    int appended = 0;
+    QVariant seenMidway;
+    const QMetaObject::Connection watch = connect(books.base->Goods, &Dataset::rowInserted, this, [&] {
+        if (++appended == 500)
+            seenMidway = other.scalar("SELECT count(*) FROM Goods");
+    });
     const MasterImport::Outcome done = import.commit(table, mapping);
+    disconnect(watch);
     QVERIFY(done.written);
-    QCOMPARE(commits, 1);
-    sqlite3_commit_hook(books.db().handle(), nullptr, nullptr);
+    QCOMPARE(seenMidway.toInt(), before);
+    if (!server) {
+        QCOMPARE(commits, 1);
+        sqlite3_commit_hook(books.db().handle(), nullptr, nullptr);
+    }
     QCOMPARE(done.good, 997);
     QCOMPARE(done.errors.size(), 3);
     QCOMPARE(books.db().scalar("SELECT count(*) FROM Goods").toInt(), before + 997);

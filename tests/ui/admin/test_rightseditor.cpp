@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
 #include "support/appfixture.h"
+#include "support/portablesql.h"
 #include "support/testsupport.h"
 #include "ui/admin/tfrmedright.h"
 #include "ui/shell/tfrmmain.h"
@@ -240,8 +241,7 @@ void TestRightsEditor::lastAdministratorAgainstSecondProgram()
         QCOMPARE(f.prompter.lastText(), MasterGuard::lastAdministratorText());
         f.base().user().CurUserID = 1;
     });
-    QCOMPARE(other.scalar("SELECT group_concat(UserID || ':' || RoleID) FROM (SELECT * FROM psd ORDER BY UserID)").toString(),
-             QStringLiteral("1:1,2:0"));
+    QCOMPARE(test::rowsText(other, "SELECT UserID, RoleID FROM psd ORDER BY UserID"), QStringLiteral("1:1,2:0"));
 }
 
 void TestRightsEditor::rowChangedBySecondProgram()

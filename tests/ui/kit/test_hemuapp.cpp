@@ -4,6 +4,7 @@
 #include "core/dataset/dataset.h"
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
+#include "core/db/serverlink.h"
 #include "core/shell/accountsetshell.h"
 #include "support/appfixture.h"
 #include "support/testsupport.h"
@@ -142,6 +143,7 @@ private slots:
     void startOptions();
     void headlessLogin_data();
     void headlessLogin();
+    void headlessLoginSaysWhyServerSetIsNotReached();
     void grabMainWindow();
     void grabModalWindowByName();
     void commandLineRefusals_data();
@@ -298,6 +300,18 @@ void TestHemuApp::headlessLogin()
     QCOMPARE(said, error);
     if (error.isEmpty())
         QCOMPARE(f.base().CurUserName(), user);
+}
+
+void TestHemuApp::headlessLoginSaysWhyServerSetIsNotReached()
+{
+    // No server listens in a socket folder that does not exist.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("company.xb");
+    QVERIFY(ServerLink("host=/nonexistent-hemu-server dbname=company").write(path));
+    test::AppFixture f;
+    QString said;
+    QVERIFY(!f.app->logIn(path, "管理员", QString(), &said));
+    QVERIFY2(said.startsWith("数据库连接失败！\n无法连接到服务器套帐 company @ 本机，"), qPrintable(said));
 }
 
 void TestHemuApp::grabMainWindow()

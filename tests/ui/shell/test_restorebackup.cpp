@@ -53,19 +53,38 @@ void TestRestoreBackup::listsAndRestores()
     QVERIFY(f.action("miRestore")->isVisible());
     QVERIFY(f.action("miRestore")->isEnabled());
 
+    // A server set lists its backups (copies made as files) but is never replaced by one: the
+    // other PCs go on working on the server.
+    const bool server = test::onServer();
     QStringList listed;
-    f.prompter.queueAnswer(true); // replace the set
+    bool stayedOpen = false;
+    if (!server)
+        f.prompter.queueAnswer(true); // replace the set
     test::whenModal<TfrmRestoreBackup>([&](TfrmRestoreBackup *w) {
         auto *grid = control<QTableWidget>(w, "lvBackups");
         for (int row = 0; row < grid->rowCount(); ++row)
             listed << grid->item(row, 0)->text() + " " + grid->item(row, 2)->text();
         grid->selectRow(1);
-        test::answerLogin<TfrmPasswordDlg>(0, QString()); // the restored set opens through the login
+        if (!server)
+            test::answerLogin<TfrmPasswordDlg>(0, QString()); // the restored set opens through the login
         QTest::mouseClick(control<QPushButton>(w, "btnRestore"), Qt::LeftButton);
+        stayedOpen = w->isVisible();
+        if (stayedOpen)
+            QTest::mouseClick(control<QPushButton>(w, "btnClose"), Qt::LeftButton);
     });
     f.action("miRestore")->trigger();
     QCOMPARE(listed, QStringList({"2026-12-01 09:30:00 2", "2026-11-30 18:00:00 1"}));
     QVERIFY(f.shell().AccSetOpen);
+    QCOMPARE(stayedOpen, server);
+    if (server) {
+        // Refused before anything was closed or copied: the set keeps its three bills.
+        QCOMPARE(f.prompter.texts(), QStringList{BackupStore::serverRestoreText()});
+        QCOMPARE(f.base().MyADOCnn().scalar("SELECT count(*) FROM RuKuDan").toInt(), 2);
+        QCOMPARE(f.base().MyADOCnn().scalar("SELECT count(*) FROM DiaoBoDan").toInt(), 1);
+        QCOMPARE(store.list().size(), 2);
+        QVERIFY(!store.list().first().beforeRestore);
+        return;
+    }
     QCOMPARE(f.base().MyADOCnn().scalar("SELECT count(*) FROM RuKuDan").toInt(), 1);
     QCOMPARE(f.base().MyADOCnn().scalar("SELECT count(*) FROM DiaoBoDan").toInt(), 0);
     QVERIFY(f.prompter.texts().contains("套帐已从备份恢复，请重新登录。"));

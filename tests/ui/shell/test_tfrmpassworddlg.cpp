@@ -2,8 +2,10 @@
 #include "core/data/basedata.h"
 #include "core/db/database.h"
 #include "core/db/passwordhash.h"
+#include "core/db/serverlink.h"
 #include "core/prompter.h"
 #include "support/appfixture.h"
+#include "support/pgtestdatabase.h"
 #include "support/testsupport.h"
 #include "ui/shell/tfrmmain.h"
 #include "ui/shell/tfrmpassworddlg.h"
@@ -88,6 +90,8 @@ private slots:
     void roleWithoutNameLogsInWithEmptyRole();
     void sameNamesLogInAsDifferentUsers();
     void notAnAccountSet();
+    void serverSetThatCannotBeOpened_data();
+    void serverSetThatCannotBeOpened();
 };
 
 void TestTfrmPasswordDlg::layout()
@@ -269,6 +273,38 @@ void TestTfrmPasswordDlg::notAnAccountSet()
     QVERIFY(f.dlg.isVisible());
     // The file was only looked at.
     QCOMPARE(test::fileBytes(path), QByteArray("plain text, not a database\n"));
+}
+
+void TestTfrmPasswordDlg::serverSetThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("conninfo");
+    QTest::addColumn<QString>("reason");
+    // No server listens in a socket folder that does not exist: the same on both runs.
+    QTest::newRow("server not reached") << "host=/nonexistent-hemu-server dbname=company"
+                                        << "无法连接到服务器套帐 company @ 本机，请检查网络和服务器是否已启动。\n（";
+    if (test::onServer())
+        QTest::newRow("no such database") << test::PgTestServer::conninfo("hemu_no_such_set") << "服务器上没有套帐 hemu_no_such_set @ 本机。";
+}
+
+void TestTfrmPasswordDlg::serverSetThatCannotBeOpened()
+{
+    QFETCH(QString, conninfo);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("company.xb");
+    QVERIFY(ServerLink(conninfo).write(path));
+    const QByteArray link = test::fileBytes(path);
+    LoginFixture f;
+    f.showFor(path);
+    // The login's own words, then why: what is to be put right on this PC or on the server.
+    QCOMPARE(f.prompter.entries().size(), 1);
+    QCOMPARE(f.prompter.entries().first().kind, Prompter::Kind::Plain);
+    QVERIFY2(f.prompter.lastText().startsWith("数据库连接失败！\n" + reason), qPrintable(f.prompter.lastText()));
+    QCOMPARE(f.users()->count(), 0);
+    QVERIFY(!f.base.MyADOCnn().isOpen());
+    QTest::mouseClick(f.ok(), Qt::LeftButton);
+    QCOMPARE(f.prompter.lastText(), QString("对不起，用户名无效。"));
+    QCOMPARE(test::fileBytes(path), link);
 }
 
 QTEST_MAIN(TestTfrmPasswordDlg)
